@@ -1,0 +1,16 @@
+#pragma once
+// The one place where the program's GBK texts meet other encodings. A character that GBK
+// lacks becomes "?"; a byte sequence that is not valid in its encoding becomes "?" too, and the
+// rest of the input is still converted.
+#include <QString>
+#include <string>
+#include <string_view>
+
+std::string Utf8ToText(std::string_view utf8);
+std::string TextToUtf8(std::string_view text);
+std::string WideToText(std::u16string_view utf16);
+std::u16string TextToWide(std::string_view text);
+
+// Qt widgets and file names speak UTF-16/UTF-8.
+QString TextToQString(std::string_view text);
+std::string QStringToText(const QString& s);

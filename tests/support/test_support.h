@@ -1,0 +1,11 @@
+#pragma once
+// Small helpers shared by the tests.
+#include <string>
+#include <string_view>
+
+// "00 0A ff" -> bytes; spaces are ignored.
+std::string FromHex(std::string_view hex);
+// bytes -> "00 0A FF"
+std::string ToHex(std::string_view bytes);
+// A UTF-8 text (written as u8"...") as the program's GBK text.
+std::string Gbk(std::u8string_view utf8);
