@@ -150,3 +150,30 @@ std::string JsonToText(const json_object* v) {
 }
 
 bool JsonNumbersEqual(double a, double b) { return std::fabs(a - b) <= 1e-7; }
+
+Json MapJsonTexts(const json_object* v, std::string (*convert)(std::string_view)) {
+  json_object* o = const_cast<json_object*>(v);
+  switch (json_object_get_type(o)) {
+    case json_type_string: {
+      std::string s = convert(std::string_view(json_object_get_string(o),
+                                               static_cast<size_t>(json_object_get_string_len(o))));
+      return Json::Adopt(json_object_new_string_len(s.data(), static_cast<int>(s.size())));
+    }
+    case json_type_array: {
+      Json out = Json::NewArray();
+      for (size_t i = 0; i < json_object_array_length(o); ++i)
+        json_object_array_add(out.get(),
+                              MapJsonTexts(json_object_array_get_idx(o, i), convert).release());
+      return out;
+    }
+    case json_type_object: {
+      Json out = Json::NewObject();
+      json_object_object_foreach(o, key, value) {
+        json_object_object_add(out.get(), key, MapJsonTexts(value, convert).release());
+      }
+      return out;
+    }
+    default:
+      return Json::Share(o);
+  }
+}

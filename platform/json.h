@@ -65,5 +65,7 @@ double JsonToDouble(const json_object* v);
 std::string JsonToText(const json_object* v);
 // Numbers are equal when they differ by at most 1e-7 (result codes, action numbers).
 bool JsonNumbersEqual(double a, double b);
+// A copy of v with every text passed through convert (GBK <-> UTF-8 at the edges).
+Json MapJsonTexts(const json_object* v, std::string (*convert)(std::string_view));
 // The defined double-to-integer rule on its own.
 int64_t DoubleToInt64(double d);

@@ -1,0 +1,32 @@
+#pragma once
+// Turns the payload of one reply frame into its module name, action name and decoded reply: a
+// JSON array with one element per reply field in schema order (groups as collecting arrays).
+#include <string>
+#include <string_view>
+
+#include "core/byte_stream.h"
+#include "platform/json.h"
+
+struct DecodedMessage {
+  std::string module;  // empty: the map names no module with this number
+  std::string action;  // empty: the module has no action with this number
+  Json reply;          // always an array
+  std::string error;   // set when the payload was dropped (a stream that does not inflate)
+};
+
+// Compressed payloads inflate to at most this many bytes.
+constexpr size_t kMaxInflatedBytes = 16u << 20;
+
+DecodedMessage DecodeReply(std::string_view payload);
+DecodedMessage DecodeReplyStream(ByteStream& stream);
+
+// A whole zlib stream (header and checksum included). nullopt-like: ok=false when the stream is
+// corrupt, truncated or would inflate beyond kMaxInflatedBytes.
+struct Inflated {
+  bool ok = false;
+  Bytes bytes;
+};
+Inflated InflateBody(std::string_view bytes);
+
+Json DecodeFields(ByteStream& stream, const Json& types);
+Json DecodeFieldList(ByteStream& stream, const Json& types);
