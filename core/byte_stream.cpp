@@ -86,8 +86,17 @@ void ByteStream::WriteOrdered(std::string_view image, int32_t count) {
 // little-endian image.
 template <typename T>
 T ByteStream::ReadValue() {
-  Bytes image = ReadOrdered(sizeof(T));
   T value;
+  if (BytesAvailable() >= static_cast<int32_t>(sizeof(T))) {
+    // Whole value present: no detour through ReadOrdered (the decoder reads many fields).
+    char image[sizeof(T)];
+    std::memcpy(image, buffer_.data() + position_, sizeof(T));
+    if (!little_endian_) std::reverse(image, image + sizeof(T));
+    std::memcpy(&value, image, sizeof(T));
+    position_ += static_cast<int32_t>(sizeof(T));
+    return value;
+  }
+  Bytes image = ReadOrdered(sizeof(T));
   std::memcpy(&value, image.data(), sizeof(T));
   return value;
 }
@@ -173,7 +182,10 @@ bool ByteStream::WriteUTF(std::string_view text) {
 
 std::string ByteStream::ReadUTFBytes(int32_t count) {
   if (count < 1) return std::string();
-  return Utf8BytesToText(ReadBytes(count));
+  int32_t n = std::min(count, BytesAvailable());
+  std::string text = Utf8BytesToText(std::string_view(buffer_).substr(position_, n));
+  position_ += n;
+  return text;
 }
 
 void ByteStream::WriteUTFBytes(std::string_view text) { WriteBytes(TextToUtf8Bytes(text)); }

@@ -14,6 +14,11 @@ class ByteStream {
 
   ByteStream Copy() const { return *this; }
   int32_t SetBuffer(std::string_view bytes, int32_t position = -1);
+  // Takes the bytes over without a copy; position 0.
+  void TakeBuffer(Bytes&& bytes) {
+    buffer_ = std::move(bytes);
+    position_ = 0;
+  }
   Bytes GetBuffer() const { return buffer_; }
   const Bytes& Buffer() const { return buffer_; }
   int32_t SetEndian(int32_t little_endian);

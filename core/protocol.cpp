@@ -2,14 +2,69 @@
 
 #include <QFile>
 
+#include <cstring>
+
 #include <algorithm>
 #include <charconv>
+#include <map>
 #include <set>
 
 Json g_schema;
 Json g_module_names;
 CodecNames g_codec_names;
 Json g_result_codes;
+
+namespace {
+
+struct IndexedAction {
+  std::string name;
+  FieldTypes response;
+};
+struct IndexedModule {
+  std::string name;
+  std::map<int, IndexedAction> actions;
+};
+// Module number -> module and its actions by number; the first entry in stored order wins, as
+// the lookups on the JSON tables do.
+std::map<int, IndexedModule> g_reply_index;
+
+void BuildReplyIndex() {
+  g_reply_index.clear();
+  if (!g_module_names.IsObject()) return;
+  json_object_object_foreach(g_module_names.get(), key, value) {
+    int number = 0;
+    auto r = std::from_chars(key, key + strlen(key), number);
+    if (r.ec != std::errc() || *r.ptr != '\0' || g_reply_index.count(number)) continue;
+    IndexedModule& module = g_reply_index[number];
+    module.name = JsonToText(value);
+    Json actions = g_schema.Member(module.name).Member("Object");
+    if (!actions.IsObject()) continue;
+    json_object_object_foreach(actions.get(), action, row) {
+      Json entry = Json::Share(row);
+      if (entry.Member("variant_of")) continue;
+      double n = JsonToDouble(entry.Member("action").get());
+      int rounded = static_cast<int>(DoubleToInt64(n + (n < 0 ? -0.5 : 0.5)));
+      if (!JsonNumbersEqual(n, rounded) || module.actions.count(rounded)) continue;
+      IndexedAction& indexed = module.actions[rounded];
+      indexed.name = action;
+      indexed.response = CompileFieldTypes(entry.Member("response"));
+    }
+  }
+}
+
+}  // namespace
+
+ReplyRoute FindReplyRoute(int module_number, int action_number) {
+  ReplyRoute route;
+  auto m = g_reply_index.find(module_number);
+  if (m == g_reply_index.end()) return route;
+  route.module = &m->second.name;
+  auto a = m->second.actions.find(action_number);
+  if (a == m->second.actions.end()) return route;
+  route.action = &a->second.name;
+  route.response = &a->second.response;
+  return route;
+}
 
 void InitCodecNames() {
   g_codec_names.names = {"BooleanUtil", "ByteUtil",  "DoubleUtil", "FloatUtil", "IntUtil",
@@ -59,6 +114,7 @@ void LoadProtocolTablesFrom(std::string_view module_map_text, std::string_view s
   g_module_names = ParseJson(map_text);
   g_schema = ParseJson(schema_text);
   g_result_codes = ParseJson(result_codes_text);
+  BuildReplyIndex();
 }
 
 void LoadProtocolTables() {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/field_types.h"
 #include "platform/json.h"
 
 // The nine field-type names the codec knows, in their fixed order. "JSONUtil" is known but never
@@ -49,6 +50,15 @@ struct ActionName {
 // The first action of the module, in stored order, with that number; variant rows (a second
 // form of another action's request) are never chosen, so a reply is named after its action.
 ActionName LookupActionName(std::string_view module_name, int action_number);
+
+// What the reply decoder needs of a module and action number, from an index built when the
+// tables load; nullptr members when the tables name no such module or action.
+struct ReplyRoute {
+  const std::string* module = nullptr;
+  const std::string* action = nullptr;
+  const FieldTypes* response = nullptr;
+};
+ReplyRoute FindReplyRoute(int module_number, int action_number);
 
 // A code name that the table lacks has no value: it equals no reply field, so a failure can never
 // read as success.

@@ -2,59 +2,76 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+
 #include "core/protocol.h"
 
 namespace {
 
-json_object* ReadScalar(ByteStream& stream, const std::string& type, bool* known) {
-  *known = true;
-  if (type == "BooleanUtil") return json_object_new_boolean(stream.ReadBoolean());
-  if (type == "ByteUtil") return json_object_new_int(stream.ReadByte());
-  if (type == "DoubleUtil") return json_object_new_double(stream.ReadDouble());
-  if (type == "LongUtil") {
-    double high = stream.ReadInt();
-    double low = static_cast<double>(stream.ReadUnsignedInt());
-    return json_object_new_double(high * 4294967296.0 + low);
+Json DecodeCompiled(ByteStream& stream, const FieldTypes& types) {
+  Json result = Json::Adopt(json_object_new_array_ext(static_cast<int>(types.size())));
+  Json collecting;  // shared by the sibling groups of this list
+  for (const FieldType& type : types) {
+    json_object* value = nullptr;
+    switch (type.kind) {
+      case FieldType::kBoolean:
+        value = json_object_new_boolean(stream.ReadBoolean());
+        break;
+      case FieldType::kByte:
+        value = json_object_new_int(stream.ReadByte());
+        break;
+      case FieldType::kDouble:
+        value = json_object_new_double(stream.ReadDouble());
+        break;
+      case FieldType::kLong: {
+        double high = stream.ReadInt();
+        double low = static_cast<double>(stream.ReadUnsignedInt());
+        value = json_object_new_double(high * 4294967296.0 + low);
+        break;
+      }
+      case FieldType::kFloat:
+        value = json_object_new_double(stream.ReadFloat());
+        break;
+      case FieldType::kInt:
+        value = json_object_new_int(stream.ReadInt());
+        break;
+      case FieldType::kShort:
+        value = json_object_new_int(stream.ReadShort());
+        break;
+      case FieldType::kString: {
+        std::string text = stream.ReadUTF();
+        value = json_object_new_string_len(text.data(), static_cast<int>(text.size()));
+        break;
+      }
+      case FieldType::kGroup: {
+        int32_t n = stream.ReadUnsignedShort();
+        if (n < 1) {
+          collecting = Json::NewArray();
+        } else {
+          if (!collecting) collecting = Json::Adopt(json_object_new_array_ext(n));
+          for (int32_t e = 0; e < n; ++e) {
+            // Entries that would start past the end of the payload are not made up: a two-byte
+            // count must not turn into 65535 entries of zeros.
+            if (stream.BytesAvailable() == 0 && !type.group.empty()) break;
+            json_object_array_add(collecting.get(), DecodeCompiled(stream, type.group).release());
+          }
+        }
+        value = Json(collecting).release();
+        break;
+      }
+      case FieldType::kSkip:
+      case FieldType::kInvalid:
+        break;  // reads nothing and adds no element
+    }
+    if (value) json_object_array_add(result.get(), value);
   }
-  if (type == "FloatUtil") return json_object_new_double(stream.ReadFloat());
-  if (type == "IntUtil") return json_object_new_int(stream.ReadInt());
-  if (type == "ShortUtil") return json_object_new_int(stream.ReadShort());
-  if (type == "StringUtil") {
-    std::string text = stream.ReadUTF();
-    return json_object_new_string_len(text.data(), static_cast<int>(text.size()));
-  }
-  *known = false;  // "JSONUtil" and unknown names read nothing and add no element
-  return nullptr;
+  return result;
 }
 
 }  // namespace
 
 Json DecodeFieldList(ByteStream& stream, const Json& types) {
-  Json result = Json::NewArray();
-  Json collecting;  // shared by the sibling groups of this list
-  for (size_t i = 0; i < types.Size(); ++i) {
-    Json type = types.At(i);
-    if (type.IsArray()) {
-      int32_t n = stream.ReadUnsignedShort();
-      if (n < 1) {
-        collecting = Json::NewArray();
-      } else {
-        if (!collecting) collecting = Json::NewArray();
-        for (int32_t e = 0; e < n; ++e) {
-          // Entries that would start past the end of the payload are not made up: a two-byte
-          // count must not turn into 65535 entries of zeros.
-          if (stream.BytesAvailable() == 0 && type.Size() > 0) break;
-          json_object_array_add(collecting.get(), DecodeFieldList(stream, type).release());
-        }
-      }
-      json_object_array_add(result.get(), Json(collecting).release());
-    } else {
-      bool known = false;
-      json_object* value = ReadScalar(stream, JsonToText(type.get()), &known);
-      if (known) json_object_array_add(result.get(), value);
-    }
-  }
-  return result;
+  return DecodeCompiled(stream, CompileFieldTypes(types));
 }
 
 Json DecodeFields(ByteStream& stream, const Json& types) { return DecodeFieldList(stream, types); }
@@ -65,24 +82,28 @@ Inflated InflateBody(std::string_view bytes) {
   if (inflateInit(&z) != Z_OK) return result;
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
   z.avail_in = static_cast<uInt>(bytes.size());
-  char chunk[16384];
+  // Inflate straight into the result, growing it up to the cap plus one byte so that a stream
+  // larger than the cap is seen as such.
+  size_t capacity = std::min(std::max<size_t>(bytes.size() * 8, 4096), kMaxInflatedBytes + 1);
+  result.bytes.resize(capacity);
+  size_t done = 0;
   int rc = Z_OK;
-  while (rc == Z_OK) {
-    z.next_out = reinterpret_cast<Bytef*>(chunk);
-    z.avail_out = sizeof(chunk);
+  while (true) {
+    z.next_out = reinterpret_cast<Bytef*>(result.bytes.data() + done);
+    z.avail_out = static_cast<uInt>(result.bytes.size() - done);
     rc = inflate(&z, Z_NO_FLUSH);
-    if (rc != Z_OK && rc != Z_STREAM_END) break;
-    size_t produced = sizeof(chunk) - z.avail_out;
-    if (result.bytes.size() + produced > kMaxInflatedBytes) {
-      rc = Z_MEM_ERROR;
-      break;
-    }
-    result.bytes.append(chunk, produced);
-    if (rc == Z_OK && produced == 0 && z.avail_in == 0) break;  // truncated stream
+    done = result.bytes.size() - z.avail_out;
+    if (rc != Z_OK || done > kMaxInflatedBytes) break;
+    if (z.avail_out > 0) break;  // no progress possible: the stream is truncated
+    if (result.bytes.size() > kMaxInflatedBytes) break;
+    result.bytes.resize(std::min(result.bytes.size() * 2, kMaxInflatedBytes + 1));
   }
   inflateEnd(&z);
-  result.ok = rc == Z_STREAM_END;
-  if (!result.ok) result.bytes.clear();
+  result.ok = rc == Z_STREAM_END && done <= kMaxInflatedBytes;
+  if (result.ok)
+    result.bytes.resize(done);
+  else
+    result.bytes.clear();
   return result;
 }
 
@@ -97,16 +118,16 @@ DecodedMessage DecodeReplyStream(ByteStream& stream) {
       message.error = "a compressed reply does not inflate (corrupt, or larger than 16 MiB)";
       return message;
     }
-    stream.SetBuffer(inflated.bytes, 0);
+    stream.TakeBuffer(std::move(inflated.bytes));
     m = stream.ReadByte();
     a = stream.ReadByte();
   }
-  message.module = LookupModuleName(m);
-  if (message.module.empty()) return message;
-  ActionName action = LookupActionName(message.module, a);
-  if (action.name.empty()) return message;
-  message.action = action.name;
-  message.reply = DecodeFields(stream, action.response);
+  ReplyRoute route = FindReplyRoute(m, a);
+  if (!route.module || route.module->empty()) return message;
+  message.module = *route.module;
+  if (!route.action) return message;
+  message.action = *route.action;
+  message.reply = DecodeCompiled(stream, *route.response);
   return message;
 }
 

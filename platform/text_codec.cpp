@@ -2,80 +2,136 @@
 
 #include <iconv.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <cstdint>
-#include <mutex>
 
 namespace {
 
-// One converter per direction; iconv handles are not thread-safe, HTTP workers convert too.
-class Converter {
- public:
-  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-  ~Converter() {
-    if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
-  }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-
-  // Converts in, replacing each unconvertible unit (unit_size bytes) by replacement.
-  std::string Run(std::string_view in, size_t unit_size, std::string_view replacement) {
-    std::string out;
-    if (in.empty() || cd_ == reinterpret_cast<iconv_t>(-1)) return out;
-    std::lock_guard<std::mutex> lock(mutex_);
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    out.reserve(in.size() * 2);
-    char chunk[4096];
-    char* src = const_cast<char*>(in.data());
-    size_t src_left = in.size();
-    while (src_left > 0) {
-      char* dst = chunk;
-      size_t dst_left = sizeof(chunk);
-      size_t r = iconv(cd_, &src, &src_left, &dst, &dst_left);
-      out.append(chunk, sizeof(chunk) - dst_left);
-      if (r != static_cast<size_t>(-1) || errno == E2BIG) continue;
-      // EILSEQ or EINVAL: skip one unit and mark it.
-      size_t skip = std::min(unit_size, src_left);
-      src += skip;
-      src_left -= skip;
-      out.append(replacement);
-    }
-    return out;
-  }
-
- private:
-  iconv_t cd_;
-  std::mutex mutex_;
+// GBK is a double-byte code of the Basic Multilingual Plane only, so both directions fit in
+// small tables. They are filled once from glibc's converter, so they map exactly as iconv does,
+// and then every conversion is a plain loop (replies carry many short texts).
+struct GbkTables {
+  uint16_t from_unicode[65536] = {};      // 0: GBK lacks the character
+  uint16_t to_unicode[126][191] = {};     // [lead - 0x81][trail - 0x40]; 0: not a character
 };
 
-Converter& GbkFromUcs4() {
-  static Converter c("GBK", "UTF-32LE");
-  return c;
-}
-Converter& Utf8FromGbk() {
-  static Converter c("UTF-8", "GBK");
-  return c;
+const GbkTables& Tables() {
+  static const GbkTables* tables = [] {
+    auto* t = new GbkTables;
+    iconv_t to_gbk = iconv_open("GBK", "UTF-32LE");
+    iconv_t from_gbk = iconv_open("UTF-32LE", "GBK");
+    for (uint32_t cp = 0x80; cp < 0x10000; ++cp) {
+      if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+      char in[4] = {static_cast<char>(cp & 0xFF), static_cast<char>(cp >> 8), 0, 0};
+      char out[8];
+      char* src = in;
+      char* dst = out;
+      size_t src_left = 4, dst_left = sizeof(out);
+      iconv(to_gbk, nullptr, nullptr, nullptr, nullptr);
+      if (iconv(to_gbk, &src, &src_left, &dst, &dst_left) == static_cast<size_t>(-1)) continue;
+      size_t n = sizeof(out) - dst_left;
+      if (n == 1)
+        t->from_unicode[cp] = static_cast<unsigned char>(out[0]);
+      else if (n == 2)
+        t->from_unicode[cp] = static_cast<uint16_t>((static_cast<unsigned char>(out[0]) << 8) |
+                                                    static_cast<unsigned char>(out[1]));
+    }
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+      for (int trail = 0x40; trail <= 0xFE; ++trail) {
+        char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+        char out[8];
+        char* src = in;
+        char* dst = out;
+        size_t src_left = 2, dst_left = sizeof(out);
+        iconv(from_gbk, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(from_gbk, &src, &src_left, &dst, &dst_left) == static_cast<size_t>(-1) ||
+            sizeof(out) - dst_left != 4)
+          continue;
+        uint32_t cp = static_cast<unsigned char>(out[0]) |
+                      (static_cast<unsigned char>(out[1]) << 8) |
+                      (static_cast<uint32_t>(static_cast<unsigned char>(out[2])) << 16);
+        if (cp < 0x10000) t->to_unicode[lead - 0x81][trail - 0x40] = static_cast<uint16_t>(cp);
+      }
+    }
+    iconv_close(to_gbk);
+    iconv_close(from_gbk);
+    return t;
+  }();
+  return *tables;
 }
 
-void AppendUcs4(std::string& out, uint32_t cp) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((cp >> (8 * i)) & 0xFF));
+void AppendGbk(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+    return;
+  }
+  uint16_t g = cp < 0x10000 ? Tables().from_unicode[cp] : 0;
+  if (g == 0) {
+    out.push_back('?');
+  } else if (g < 0x100) {
+    out.push_back(static_cast<char>(g));
+  } else {
+    out.push_back(static_cast<char>(g >> 8));
+    out.push_back(static_cast<char>(g & 0xFF));
+  }
 }
 
-// UTF-8 to UTF-32LE by hand, so that invalid input and unrepresentable characters can be told
-// apart: anything invalid becomes '?'.
-std::string Utf8ToUcs4(std::string_view in) {
+void AppendUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// Decodes GBK text character by character; anything that is not a character becomes '?' and
+// the next byte is read afresh.
+template <typename Sink>
+void ForEachGbkCharacter(std::string_view text, Sink sink) {
+  const auto& to_unicode = Tables().to_unicode;
+  for (size_t i = 0; i < text.size(); ++i) {
+    unsigned char b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      sink(b);
+      continue;
+    }
+    if (b >= 0x81 && b <= 0xFE && i + 1 < text.size()) {
+      unsigned char t = static_cast<unsigned char>(text[i + 1]);
+      if (t >= 0x40 && t <= 0xFE) {
+        uint16_t cp = to_unicode[b - 0x81][t - 0x40];
+        if (cp != 0) {
+          sink(cp);
+          ++i;
+          continue;
+        }
+      }
+    }
+    sink('?');
+  }
+}
+
+}  // namespace
+
+std::string Utf8ToText(std::string_view utf8) {
   std::string out;
-  out.reserve(in.size() * 4);
+  out.reserve(utf8.size());
   size_t i = 0;
-  while (i < in.size()) {
-    unsigned char b = static_cast<unsigned char>(in[i]);
+  while (i < utf8.size()) {
+    unsigned char b = static_cast<unsigned char>(utf8[i]);
+    if (b < 0x80) {
+      size_t run = i + 1;
+      while (run < utf8.size() && static_cast<unsigned char>(utf8[run]) < 0x80) ++run;
+      out.append(utf8.data() + i, run - i);
+      i = run;
+      continue;
+    }
     uint32_t cp = 0;
     size_t len = 0;
-    if (b < 0x80) {
-      cp = b;
-      len = 1;
-    } else if ((b & 0xE0) == 0xC0) {
+    if ((b & 0xE0) == 0xC0) {
       cp = b & 0x1F;
       len = 2;
     } else if ((b & 0xF0) == 0xE0) {
@@ -85,62 +141,60 @@ std::string Utf8ToUcs4(std::string_view in) {
       cp = b & 0x07;
       len = 4;
     }
-    bool ok = len > 0 && i + len <= in.size();
+    bool ok = len > 0 && i + len <= utf8.size();
     for (size_t k = 1; ok && k < len; ++k) {
-      unsigned char c = static_cast<unsigned char>(in[i + k]);
+      unsigned char c = static_cast<unsigned char>(utf8[i + k]);
       if ((c & 0xC0) != 0x80) ok = false;
       cp = (cp << 6) | (c & 0x3F);
     }
     static const uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
     if (ok && (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
     if (!ok) {
-      AppendUcs4(out, '?');
+      out.push_back('?');
       ++i;
       continue;
     }
-    AppendUcs4(out, cp);
+    AppendGbk(out, cp);
     i += len;
   }
   return out;
 }
 
-std::string Utf16ToUcs4(std::u16string_view in) {
+std::string WideToText(std::u16string_view utf16) {
   std::string out;
-  out.reserve(in.size() * 4);
-  for (size_t i = 0; i < in.size(); ++i) {
-    uint32_t u = in[i];
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < in.size() && in[i + 1] >= 0xDC00 &&
-        in[i + 1] <= 0xDFFF) {
-      u = 0x10000 + ((u - 0xD800) << 10) + (in[i + 1] - 0xDC00);
+  out.reserve(utf16.size() * 2);
+  for (size_t i = 0; i < utf16.size(); ++i) {
+    uint32_t u = utf16[i];
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
+        utf16[i + 1] <= 0xDFFF) {
       ++i;
+      out.push_back('?');  // beyond the Basic Multilingual Plane: GBK has none of these
     } else if (u >= 0xD800 && u <= 0xDFFF) {
-      u = '?';
+      out.push_back('?');
+    } else {
+      AppendGbk(out, u);
     }
-    AppendUcs4(out, u);
   }
   return out;
 }
 
-}  // namespace
-
-std::string Utf8ToText(std::string_view utf8) {
-  return GbkFromUcs4().Run(Utf8ToUcs4(utf8), 4, "?");
+std::string TextToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() * 3 / 2);
+  ForEachGbkCharacter(text, [&](uint32_t cp) { AppendUtf8(out, cp); });
+  return out;
 }
-
-std::string WideToText(std::u16string_view utf16) {
-  return GbkFromUcs4().Run(Utf16ToUcs4(utf16), 4, "?");
-}
-
-std::string TextToUtf8(std::string_view text) { return Utf8FromGbk().Run(text, 1, "?"); }
 
 std::u16string TextToWide(std::string_view text) {
-  QString s = QString::fromUtf8(TextToUtf8(text));
-  return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), s.size());
+  std::u16string out;
+  out.reserve(text.size());
+  ForEachGbkCharacter(text, [&](uint32_t cp) { out.push_back(static_cast<char16_t>(cp)); });
+  return out;
 }
 
 QString TextToQString(std::string_view text) {
-  std::string utf8 = TextToUtf8(text);
-  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+  std::u16string wide = TextToWide(text);
+  return QString(reinterpret_cast<const QChar*>(wide.data()), static_cast<qsizetype>(wide.size()));
 }
 
 std::string QStringToText(const QString& s) {
