@@ -284,8 +284,11 @@ void HttpWorker(HttpRequestBlock& block) {
 
   std::atomic<bool>& abort = block.given_up;
   HttpResponse response = PerformHttpExchange(exchange, abort);
-  // A proxy that refuses our credentials answers for the target; that page is not the body.
-  if (!response.ok || (!exchange.proxy.empty() && response.status == 407)) {
+  // A proxy that refuses us answers in the target's place (407, or 401 from some proxies for
+  // wrong credentials); its refusal page is no body.
+  const bool refused_by_proxy =
+      !exchange.proxy.empty() && (response.status == 407 || response.status == 401);
+  if (!response.ok || refused_by_proxy) {
     Record(block, {}, {});
     return;
   }

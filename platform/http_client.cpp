@@ -151,15 +151,16 @@ HttpResponse PerformHttpExchange(const HttpExchange& exchange, const std::atomic
   Slist connect_to;
   {
     std::lock_guard<std::mutex> lock(g_test_mutex);
-    if (g_test_hosts) {
+    // Through a proxy the proxy reaches the target; the guard still holds for the proxy.
+    if (g_test_hosts && exchange.proxy.empty()) {
       for (const std::string& host : *g_test_hosts) Append(connect_to, host + "::127.0.0.1:");
       Append(connect_to, "127.0.0.1::127.0.0.1:");
       Append(connect_to, "localhost::127.0.0.1:");
       // Any other name goes to an address that the socket guard refuses: no name is looked up.
       Append(connect_to, "::192.0.2.1:");
       curl_easy_setopt(h, CURLOPT_CONNECT_TO, connect_to.get());
-      curl_easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, &OpenLoopbackOnly);
     }
+    if (g_test_hosts) curl_easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, &OpenLoopbackOnly);
     if (!g_ca_file.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, g_ca_file.c_str());
   }
 
