@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QThread>
-
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -83,8 +82,8 @@ std::string EscapePath(std::string_view path) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string out;
   for (unsigned char c : path) {
-    if (c <= 0x20 || c >= 0x7F || std::string_view("\"<>\\^`{|}").find(static_cast<char>(c)) !=
-                                      std::string_view::npos) {
+    if (c <= 0x20 || c >= 0x7F ||
+        std::string_view("\"<>\\^`{|}").find(static_cast<char>(c)) != std::string_view::npos) {
       out.push_back('%');
       out.push_back(kHex[c >> 4]);
       out.push_back(kHex[c & 15]);
@@ -168,23 +167,23 @@ Bytes HttpRequest(const std::string& url, const std::string& verb, const std::st
 
 Bytes RunHttpRequest(const std::string& url, const std::string& verb, const std::string& headers,
                      const std::string& body, int timeout_seconds, const std::string& cookie_text,
-                     bool want_cookies, const ProxySetting& proxy,
-                     std::string* received_cookies) {
+                     bool want_cookies, const ProxySetting& proxy, std::string* received_cookies) {
   if (received_cookies) received_cookies->clear();
   if (timeout_seconds <= 0) timeout_seconds = kDefaultTimeoutSeconds;
   timeout_seconds = std::min(timeout_seconds, 24 * 3600);
 
   auto block = std::make_shared<HttpRequestBlock>();
-  block->url = url;
-  block->verb = verb;
-  block->body = body;
-  block->cookie_text = cookie_text;
-  block->want_cookies = want_cookies;
-  block->proxy_address = proxy.address;
-  block->headers = headers;
-  block->proxy_user = proxy.user;
-  block->proxy_password = proxy.password;
-  block->limit_seconds = timeout_seconds + kWorkerGraceSeconds;
+  HttpRequestFields& request = block->request;
+  request.url = url;
+  request.verb = verb;
+  request.body = body;
+  request.cookie_text = cookie_text;
+  request.want_cookies = want_cookies;
+  request.proxy_address = proxy.address;
+  request.headers = headers;
+  request.proxy_user = proxy.user;
+  request.proxy_password = proxy.password;
+  request.limit_seconds = timeout_seconds + kWorkerGraceSeconds;
 
   ++g_workers_running;
   try {
@@ -212,20 +211,20 @@ void HttpWorkerThread(std::shared_ptr<HttpRequestBlock> block) {
 
 int HttpWorkersRunning() { return g_workers_running.load(); }
 
+bool EndHttpWorkers(int timeout_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (HttpWorkersRunning() > 0) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
 void HttpWorker(HttpRequestBlock& block) {
-  HttpRequestBlock taken;
+  HttpRequestFields taken;
   {
     std::lock_guard<std::mutex> lock(block.mutex);
-    taken.url = std::move(block.url);
-    taken.verb = std::move(block.verb);
-    taken.body = std::move(block.body);
-    taken.cookie_text = std::move(block.cookie_text);
-    taken.want_cookies = block.want_cookies;
-    taken.proxy_address = std::move(block.proxy_address);
-    taken.headers = std::move(block.headers);
-    taken.proxy_user = std::move(block.proxy_user);
-    taken.proxy_password = std::move(block.proxy_password);
-    taken.limit_seconds = block.limit_seconds;
+    taken = std::move(block.request);
   }
 
   const std::string verb = Upper(taken.verb);
@@ -254,8 +253,12 @@ void HttpWorker(HttpRequestBlock& block) {
 
   std::string header_text = taken.headers;
   if (!header_text.empty() && header_text.back() != '\n') header_text += "\r\n";
-  if (!ContainsIgnoringCase(header_text, "Accept: ")) header_text += std::string(kDefaultAccept) + "\r\n";
-  if (!ContainsIgnoringCase(header_text, "Referer: ")) header_text += "Referer: " + taken.url + "\r\n";
+  if (!ContainsIgnoringCase(header_text, "Accept: ")) {
+    header_text += std::string(kDefaultAccept) + "\r\n";
+  }
+  if (!ContainsIgnoringCase(header_text, "Referer: ")) {
+    header_text += "Referer: " + taken.url + "\r\n";
+  }
   if (!ContainsIgnoringCase(header_text, "Accept-Language: ")) {
     header_text += "Accept-Language: zh-cn\r\n";
   }

@@ -28,10 +28,8 @@ Bytes RunHttpRequest(const std::string& url, const std::string& verb, const std:
                      bool want_cookies, const ProxySetting& proxy,
                      std::string* received_cookies = nullptr);
 
-// What a caller and its worker share for one request. The worker may outlive the caller's
-// wait, so both hold it by shared_ptr; after giving up, the caller never reads it again and the
-// worker records nothing.
-struct HttpRequestBlock {
+// What the caller asks of one request.
+struct HttpRequestFields {
   std::string url;
   std::string verb;
   std::string body;
@@ -41,7 +39,14 @@ struct HttpRequestBlock {
   std::string headers;
   std::string proxy_user;
   std::string proxy_password;
-  int limit_seconds = 0;
+  int limit_seconds = 0;  // the worker's own bound, past the caller's time-out
+};
+
+// What a caller and its worker share for one request. The worker may outlive the caller's
+// wait, so both hold it by shared_ptr; after giving up, the caller never reads it again and the
+// worker records nothing.
+struct HttpRequestBlock {
+  HttpRequestFields request;  // taken out by the worker when it starts
 
   std::mutex mutex;
   std::condition_variable ended;
@@ -55,6 +60,10 @@ void HttpWorker(HttpRequestBlock& block);
 void HttpWorkerThread(std::shared_ptr<HttpRequestBlock> block);
 // Workers still running, given-up ones included.
 int HttpWorkersRunning();
+// At program end, after every wait has returned: gives given-up workers the moment they need
+// to abort, so none is inside libcurl or TLS while the process tears its libraries down.
+// False when some still run after `timeout_ms`.
+bool EndHttpWorkers(int timeout_ms);
 
 // Address helpers: "http://" (or "https://") is optional; the host comes back in lower case.
 std::string UrlHost(std::string_view url, bool keep_port);

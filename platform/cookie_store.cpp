@@ -72,7 +72,9 @@ bool PathMatches(std::string_view cookie_path, std::string_view request_path) {
   return cookie_path.back() == '/' || request_path[cookie_path.size()] == '/';
 }
 
-bool Expired(const Cookie& cookie, int64_t now) { return cookie.expires != 0 && cookie.expires <= now; }
+bool Expired(const Cookie& cookie, int64_t now) {
+  return cookie.expires != 0 && cookie.expires <= now;
+}
 
 struct UrlParts {
   std::string scheme, host, path;
@@ -156,9 +158,8 @@ std::vector<Cookie> CookieStore::CookiesForUrl(std::string_view url) const {
     if (cookie.secure && parts.scheme != "https") continue;
     matching.push_back(std::move(cookie));
   }
-  std::stable_sort(matching.begin(), matching.end(), [](const Cookie& a, const Cookie& b) {
-    return a.path.size() > b.path.size();
-  });
+  std::stable_sort(matching.begin(), matching.end(),
+                   [](const Cookie& a, const Cookie& b) { return a.path.size() > b.path.size(); });
   return matching;
 }
 

@@ -17,7 +17,7 @@ struct Cookie {
   std::string path = "/";
   bool secure = false;
   bool http_only = false;
-  int64_t expires = 0;    // Unix seconds; 0 for a cookie of the session
+  int64_t expires = 0;  // Unix seconds; 0 for a cookie of the session
   std::string name;
   std::string value;
 };

@@ -9,23 +9,23 @@
 class CookieStore;
 
 struct HttpExchange {
-  std::string url;                     // absolute http:// or https:// address
-  std::string method = "GET";          // "GET" or "POST"
+  std::string url;             // absolute http:// or https:// address
+  std::string method = "GET";  // "GET" or "POST"
   std::string user_agent;
-  std::vector<std::string> headers;    // "Name: value" lines; "Name:" drops a header libcurl adds
-  std::string body;                    // sent with POST
+  std::vector<std::string> headers;      // "Name: value" lines; "Name:" drops a header libcurl adds
+  std::string body;                      // sent with POST
   std::shared_ptr<CookieStore> cookies;  // sends and fills this store; null: no cookie handling
-  std::string proxy;                   // "host:port"; empty: direct, whatever the environment says
-  std::string proxy_user;              // empty: no proxy authentication
+  std::string proxy;       // "host:port"; empty: direct, whatever the environment says
+  std::string proxy_user;  // empty: no proxy authentication
   std::string proxy_password;
-  int limit_seconds = 0;               // the exchange gives up after this long; 0: no limit
+  int limit_seconds = 0;  // the exchange gives up after this long; 0: no limit
 };
 
 struct HttpResponse {
-  bool ok = false;                     // a final response arrived in full
+  bool ok = false;  // a final response arrived in full
   long status = 0;
   std::string body;
-  std::vector<std::string> headers;    // header lines of the final response, without CR LF
+  std::vector<std::string> headers;  // header lines of the final response, without CR LF
 };
 
 // Runs the exchange; returns early, without ok, as soon as `abort` becomes true (checked at

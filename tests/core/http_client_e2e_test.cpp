@@ -1,4 +1,8 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QByteArray>
 #include <QDir>
@@ -6,18 +10,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <future>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/http_client.h"
@@ -81,7 +79,8 @@ class ExternalServer {
       process_.waitForFinished(5000);
     }
   }
-  bool Start(const QString& program, const QStringList& arguments, const QString& folder, int port) {
+  bool Start(const QString& program, const QStringList& arguments, const QString& folder,
+             int port) {
     process_.setWorkingDirectory(folder);
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start(program, arguments);
@@ -109,7 +108,8 @@ class HttpClientE2e : public ::testing::Test {
     SystemCookieStore()->Clear();
     g_proxy.Set({});
     SetHttpTestHosts({"portal.test", "www.portal.test", "other.test"});
-    server_.Handle("", "/echo", [](const HttpTestRequest&) { return HttpTestResponse::Text("ok"); });
+    server_.Handle("", "/echo",
+                   [](const HttpTestRequest&) { return HttpTestResponse::Text("ok"); });
   }
   void TearDown() override {
     SetWaitClock(nullptr);
@@ -135,11 +135,11 @@ struct HeaderCase {
   const char* verb;
   const char* headers;
   const char* body;
-  const char* method;             // what the server sees
+  const char* method;  // what the server sees
   const char* accept;
-  const char* referer;            // nullptr: the request's own address
-  const char* content_type;       // nullptr: none
-  const char* content_length;     // nullptr: none
+  const char* referer;         // nullptr: the request's own address
+  const char* content_type;    // nullptr: none
+  const char* content_length;  // nullptr: none
 };
 
 TEST_F(HttpClientE2e, DefaultHeadersOfGetAndPost) {
@@ -194,8 +194,9 @@ TEST_F(HttpClientE2e, PathsAreSentAsTheCallersWroteThem) {
 
 TEST_F(HttpClientE2e, CookieTextOrTheStore) {
   server_.Handle("", "/login", [](const HttpTestRequest&) {
-    return HttpTestResponse::Text("in").With("Set-Cookie", "sid=abc; Path=/").With(
-        "Set-Cookie", "uin=o42; Path=/; HttpOnly");
+    return HttpTestResponse::Text("in")
+        .With("Set-Cookie", "sid=abc; Path=/")
+        .With("Set-Cookie", "uin=o42; Path=/; HttpOnly");
   });
   server_.Handle("", "/page", [](const HttpTestRequest&) {
     return HttpTestResponse::Text("page").With("Set-Cookie", "late=9; Path=/");
@@ -257,7 +258,8 @@ TEST_F(HttpClientE2e, RedirectsKeepTheCookiesOfEveryHop) {
 }
 
 TEST_F(HttpClientE2e, PostRedirectedToGetCarriesNoBodyHeaders) {
-  server_.Handle("", "/form", [](const HttpTestRequest&) { return HttpTestResponse::Redirect("/echo"); });
+  server_.Handle("", "/form",
+                 [](const HttpTestRequest&) { return HttpTestResponse::Redirect("/echo"); });
   EXPECT_EQ(HttpRequest(server_.Url("/form"), "POST", "", "a=1"), "ok");
   std::vector<HttpTestRequest> got = server_.Requests();
   ASSERT_EQ(got.size(), 2u);
@@ -272,10 +274,12 @@ TEST_F(HttpClientE2e, SetCookieHeadersOfEveryShape) {
     HttpTestResponse response = HttpTestResponse::Text("body");
     response.With("Set-Cookie", "first=1; Path=/");
     // A header block far beyond any small buffer.
-    for (int i = 0; i < 400; ++i) response.With("X-Filler-" + std::to_string(i), std::string(90, 'f'));
-    response.With("Set-Cookie", "plain=2");                  // no attributes at all
-    response.With("set-cookie", "lower=3; path=/");          // header name in lower case
-    response.With("Set-Cookie", "empty=; Path=/");           // empty value: not reported
+    for (int i = 0; i < 400; ++i) {
+      response.With("X-Filler-" + std::to_string(i), std::string(90, 'f'));
+    }
+    response.With("Set-Cookie", "plain=2");          // no attributes at all
+    response.With("set-cookie", "lower=3; path=/");  // header name in lower case
+    response.With("Set-Cookie", "empty=; Path=/");   // empty value: not reported
     response.With("Set-Cookie", "eq=a=b; Expires=Wed, 09 Jun 2100 10:18:14 GMT");
     return response;
   });
@@ -288,16 +292,18 @@ TEST_F(HttpClientE2e, SetCookieHeadersOfEveryShape) {
   // Without want_cookies nothing is reported, yet the store still keeps them.
   SystemCookieStore()->Clear();
   received = "stale";
-  EXPECT_EQ(RunHttpRequest(server_.Url("/many"), "GET", "", "", 0, "", false, {}, &received), "body");
+  EXPECT_EQ(RunHttpRequest(server_.Url("/many"), "GET", "", "", 0, "", false, {}, &received),
+            "body");
   EXPECT_EQ(received, "");
   EXPECT_EQ(GetSystemCookie(server_.Url("/"), "first"), "1");
 }
 
 TEST_F(HttpClientE2e, BodiesAsTheServerSendsThem) {
-  const std::string binary("\x00\x01\xFF\x78\x9C" "end", 8);
+  const std::string binary("\x00\x01\xFF\x78\x9C\x65\x6E\x64", 8);
   const std::string big(3 << 20, 'b');
   server_.Handle("", "/empty", [](const HttpTestRequest&) { return HttpTestResponse::Text(""); });
-  server_.Handle("", "/binary", [binary](const HttpTestRequest&) { return HttpTestResponse::Text(binary); });
+  server_.Handle("", "/binary",
+                 [binary](const HttpTestRequest&) { return HttpTestResponse::Text(binary); });
   server_.Handle("", "/big", [big](const HttpTestRequest&) { return HttpTestResponse::Text(big); });
   EXPECT_EQ(HttpRequest(server_.Url("/empty")), "");
   EXPECT_EQ(HttpRequest(server_.Url("/binary")), binary);
@@ -342,8 +348,10 @@ TEST_F(HttpClientE2e, QuittingEndsTheWait) {
   server_.Handle("", "/stall", [](const HttpTestRequest&) { return HttpTestResponse::Stall(); });
   QTimer::singleShot(100, [] { SetQuitting(true); });
   EXPECT_EQ(HttpRequest(server_.Url("/stall")), "");
+  // As at program end: the given-up worker aborts and ends without any event processing.
+  EXPECT_TRUE(EndHttpWorkers(10000));
   SetQuitting(false);
-  EXPECT_TRUE(WaitPumpingUntil([&] { return HttpWorkersRunning() == 0; }, 10000));
+  EXPECT_TRUE(WaitPumpingUntil([&] { return server_.AbandonedStalls() == 1; }, 10000));
 }
 
 TEST_F(HttpClientE2e, RequestsInsideAWaitRunSideBySide) {
@@ -354,12 +362,15 @@ TEST_F(HttpClientE2e, RequestsInsideAWaitRunSideBySide) {
     return HttpTestResponse::Text("slow").With("Set-Cookie", "slow=1; Path=/");
   });
   server_.Handle("", "/fast", [](const HttpTestRequest& r) {
-    return HttpTestResponse::Text("fast " + r.query).With("Set-Cookie", "f" + r.query + "=1; Path=/");
+    return HttpTestResponse::Text("fast " + r.query)
+        .With("Set-Cookie", "f" + r.query + "=1; Path=/");
   });
   // Handlers that run inside the outer wait start requests of their own, as timers do.
   std::vector<std::string> inner;
   QTimer::singleShot(0, [&] {
-    for (int i = 0; i < 6; ++i) inner.push_back(HttpRequest(server_.Url("/fast?" + std::to_string(i))));
+    for (int i = 0; i < 6; ++i) {
+      inner.push_back(HttpRequest(server_.Url("/fast?" + std::to_string(i))));
+    }
     release.set_value();
   });
   EXPECT_EQ(HttpRequest(server_.Url("/slow")), "slow");
@@ -382,7 +393,8 @@ TEST_F(HttpClientE2e, WorksFromAThreadWithoutEvents) {
 
 TEST_F(HttpClientE2e, ProxyCredentialsGoToTheProxyOnly) {
   HttpTestServer proxy;
-  proxy.Handle("", "/page", [](const HttpTestRequest&) { return HttpTestResponse::Text("via proxy"); });
+  proxy.Handle("", "/page",
+               [](const HttpTestRequest&) { return HttpTestResponse::Text("via proxy"); });
   const std::string proxy_address = "127.0.0.1:" + std::to_string(proxy.port());
 
   struct Case {
@@ -393,7 +405,8 @@ TEST_F(HttpClientE2e, ProxyCredentialsGoToTheProxyOnly) {
   const Case cases[] = {
       {"with user", {proxy_address, "user", "p@ss:word"}, "Basic dXNlcjpwQHNzOndvcmQ="},
       {"without user", {proxy_address, "", "ignored"}, nullptr},
-      {"blanks in the address", {" 127.0.0.1 :" + std::to_string(proxy.port()), "u", ""},
+      {"blanks in the address",
+       {" 127.0.0.1 :" + std::to_string(proxy.port()), "u", ""},
        "Basic dTo="},
   };
   EXPECT_EQ(Base64("user:p@ss:word"), "dXNlcjpwQHNzOndvcmQ=");
@@ -467,10 +480,10 @@ TEST_F(HttpClientE2e, SecureAddressesCheckTheCertificate) {
   ASSERT_TRUE(WriteFile(folder.filePath("hello.txt"), "secure hello"));
   QProcess make_cert;
   make_cert.setWorkingDirectory(folder.path());
-  make_cert.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt",
-                              "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", "key.pem",
-                              "-out", "cert.pem", "-days", "2", "-subj", "/CN=secure.test",
-                              "-addext", "subjectAltName=DNS:secure.test"});
+  make_cert.start("openssl",
+                  {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                   "-nodes", "-keyout", "key.pem", "-out", "cert.pem", "-days", "2", "-subj",
+                   "/CN=secure.test", "-addext", "subjectAltName=DNS:secure.test"});
   ASSERT_TRUE(make_cert.waitForFinished(30000));
   ASSERT_EQ(make_cert.exitCode(), 0);
   const int port = FreePort();

@@ -23,7 +23,9 @@ std::string Lower(std::string_view s) {
 
 std::string Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) {
+    s.remove_suffix(1);
+  }
   return std::string(s);
 }
 
@@ -225,7 +227,8 @@ void HttpTestServer::Serve(int fd) {
       }
       at = end + 2;
     }
-    size_t length = std::strtoul(request.Header("Content-Length").value_or("0").c_str(), nullptr, 10);
+    size_t length =
+        std::strtoul(request.Header("Content-Length").value_or("0").c_str(), nullptr, 10);
     size_t body_start = head_end + 4;
     ok = read_until([&] { return data.size() >= body_start + length; });
     request.body = data.substr(body_start, length);
@@ -240,7 +243,8 @@ void HttpTestServer::Serve(int fd) {
     }
     size_t question = target.find('?');
     request.path = std::string(target.substr(0, question));
-    if (question != std::string_view::npos) request.query = std::string(target.substr(question + 1));
+    if (question != std::string_view::npos)
+      request.query = std::string(target.substr(question + 1));
   }
 
   if (ok) {

@@ -53,7 +53,7 @@ struct Step {
   const char* port;
   const char* user;
   const char* password;
-  const char* address;         // stored
+  const char* address;  // stored
   const char* stored_user;
   const char* stored_password;
   const char* message;
@@ -132,7 +132,7 @@ TEST_F(ProxyWindowTest, PasswordIsNeverDisplayed) {
       password->geometry(),
       window.findChild<QPushButton*>(QStringLiteral(u"修改代理按钮"))->geometry(),
   };
-  const QRect expected[] = {{32, 50, 64, 100}, {80, 48, 144, 20}, {80, 72, 56, 20},
+  const QRect expected[] = {{32, 50, 64, 100}, {80, 48, 144, 20},  {80, 72, 56, 20},
                             {80, 96, 144, 20}, {80, 120, 144, 20}, {152, 152, 71, 22}};
   for (size_t i = 0; i < std::size(places); ++i) EXPECT_EQ(places[i], expected[i]) << i;
   EXPECT_EQ(QStringToText(window.findChild<QPushButton*>(QStringLiteral(u"修改代理按钮"))->text()),

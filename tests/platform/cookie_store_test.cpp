@@ -1,3 +1,5 @@
+#include "platform/cookie_store.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,8 +7,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "platform/cookie_store.h"
 
 namespace {
 
@@ -64,7 +64,8 @@ TEST(CookieStore, MatchesLikeBrowsers) {
       }
       return size_t{0};
     };
-    for (size_t i = 1; i < got.size(); ++i) EXPECT_GE(path_of(got[i - 1]), path_of(got[i])) << c.url;
+    for (size_t i = 1; i < got.size(); ++i)
+      EXPECT_GE(path_of(got[i - 1]), path_of(got[i])) << c.url;
     std::sort(got.begin(), got.end());
     std::sort(want.begin(), want.end());
     EXPECT_EQ(got, want) << c.url;
