@@ -1,10 +1,15 @@
 #include <QApplication>
 
+#include "core/http_client.h"
+#include "platform/wait_pumping.h"
 #include "ui/main_window.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   MainWindow window;
   window.show();
-  return app.exec();
+  const int code = app.exec();
+  SetQuitting(true);
+  EndHttpWorkers(3000);
+  return code;
 }

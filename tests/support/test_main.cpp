@@ -3,6 +3,8 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 
+#include "platform/http_client.h"
+
 #if VELMORA_TEST_GUI
 #include <QApplication>
 using TestApplication = QApplication;
@@ -16,6 +18,8 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QTemporaryDir home;
   setenv("VELMORA_HOME", home.path().toUtf8().constData(), 1);
+  // No HTTP request of a test leaves loopback; host names resolve only where a test maps them.
+  SetHttpTestHosts({});
   TestApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

@@ -1,0 +1,13 @@
+#include "login/proxy_setting.h"
+
+SharedProxySetting g_proxy;
+
+ProxySetting SharedProxySetting::Get() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return setting_;
+}
+
+void SharedProxySetting::Set(const ProxySetting& setting) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  setting_ = setting;
+}
