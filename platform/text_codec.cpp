@@ -117,6 +117,8 @@ void ForEachGbkCharacter(std::string_view text, Sink sink) {
 }  // namespace
 
 std::string Utf8ToText(std::string_view utf8) {
+  // Texts of the program end at a zero byte, as the pages and replies they come from do.
+  utf8 = utf8.substr(0, utf8.find('\0'));
   std::string out;
   out.reserve(utf8.size());
   size_t i = 0;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+// The text ends at the first zero byte of the input.
 std::string Utf8ToText(std::string_view utf8);
 std::string TextToUtf8(std::string_view text);
 std::string WideToText(std::u16string_view utf16);

@@ -24,7 +24,7 @@ TEST(TextCodec, Utf8ToTextTable) {
       {"invalid lead byte", "a\xFF" "b", "a?b"},
       {"truncated sequence keeps the rest", "\xE4\xB8" "xy", "??xy"},
       {"overlong form", "\xC0\xAF", "??"},
-      {"embedded zero survives", std::string("a\0b", 3), std::string("a\0b", 3)},
+      {"a zero byte ends the text", std::string("a\0b", 3), "a"},
   };
   for (const auto& c : cases) EXPECT_EQ(ToHex(Utf8ToText(c.utf8)), ToHex(c.gbk)) << c.name;
 }
