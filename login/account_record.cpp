@@ -18,6 +18,8 @@ namespace {
 
 constexpr size_t kAlphabetLength = 62;
 
+std::function<int()> g_mask_source;
+
 std::string_view ChooseAlphabet(std::string_view alphabet, int32_t use_given_alphabet) {
   return use_given_alphabet ? alphabet : kDefaultScrambleAlphabet;
 }
@@ -31,25 +33,22 @@ QString AccountFilePath() { return RunDirPath({"Account.txt"}); }
 
 }  // namespace
 
+void SetScrambleMaskSource(std::function<int()> source) { g_mask_source = std::move(source); }
+
 std::string ScrambleText(std::string_view text, std::string_view alphabet,
-                         int32_t use_given_alphabet, const std::function<int()>& random_mask) {
+                         int32_t use_given_alphabet) {
   std::string_view letters = ChooseAlphabet(alphabet, use_given_alphabet);
   std::string out;
   if (letters.size() != kAlphabetLength) return out;
   out.reserve(text.size() * 2);
   for (unsigned char b : text) {
-    int r = random_mask ? random_mask() % 6 : DefaultRandomMask();
+    int r = g_mask_source ? g_mask_source() % 6 : DefaultRandomMask();
     if (r < 0) r += 6;
     unsigned c = b ^ static_cast<unsigned>(r);
     out.push_back(letters[c % kAlphabetLength]);
     out.push_back(letters[(c / kAlphabetLength) * 8 + static_cast<unsigned>(r)]);
   }
   return out;
-}
-
-std::string ScrambleText(std::string_view text, std::string_view alphabet,
-                         int32_t use_given_alphabet) {
-  return ScrambleText(text, alphabet, use_given_alphabet, nullptr);
 }
 
 std::string UnscrambleText(std::string_view scrambled, std::string_view alphabet,

@@ -37,9 +37,8 @@ extern const std::string_view kDefaultScrambleAlphabet;
 // An alphabet of any length other than 62 cannot hold every pair and gives the empty text.
 std::string ScrambleText(std::string_view text, std::string_view alphabet = {},
                          int32_t use_given_alphabet = 0);
-// The same with the masks taken from random_mask (its value mod 6); tests fix them.
-std::string ScrambleText(std::string_view text, std::string_view alphabet,
-                         int32_t use_given_alphabet, const std::function<int()>& random_mask);
+// Where the masks come from (a value taken mod 6); tests fix them. nullptr: random again.
+void SetScrambleMaskSource(std::function<int()> source);
 // The inverse. Input the scrambler cannot make never fails: a last character without a partner
 // and a pair with a character outside the alphabet give no byte. The result ends at the first
 // zero byte.
