@@ -67,15 +67,8 @@ std::string UnscrambleText(std::string_view scrambled, std::string_view alphabet
   return out;
 }
 
-int32_t LoadAccountFile() {
-  g_account_records.clear();
-  const QString path = AccountFilePath();
-  std::optional<std::string> bytes = ReadFileBytes(path);
-  if (!bytes) {
-    if (!QFileInfo::exists(path)) WriteFileAtomically(path, "", FileAccess::kOwnerOnly);
-    return 1;
-  }
-  std::string_view text = *bytes;
+std::vector<AccountRecord> ParseAccountFileText(std::string_view text) {
+  std::vector<AccountRecord> records;
   text = text.substr(0, text.find('\0'));
   std::vector<std::string> lines = GbkSplit(text, "\r\n");
   if (!lines.empty() && lines.back().empty()) lines.pop_back();
@@ -90,14 +83,14 @@ int32_t LoadAccountFile() {
     record.server_number = TextToInt32(fields[3]);
     record.account = fields[4];
     record.password = UnscrambleText(fields[5]);
-    g_account_records.push_back(std::move(record));
+    records.push_back(std::move(record));
   }
-  return 1;
+  return records;
 }
 
-int32_t SaveAccountFile() {
+std::string AccountFileText(const std::vector<AccountRecord>& records) {
   std::string text;
-  for (const AccountRecord& r : g_account_records) {
+  for (const AccountRecord& r : records) {
     text += StripAccountFieldSeparators(r.operator_name) + ",";
     text += StripAccountFieldSeparators(r.server_name) + ",";
     text += std::to_string(r.server_id) + ",";
@@ -105,7 +98,26 @@ int32_t SaveAccountFile() {
     text += StripAccountFieldSeparators(r.account) + ",";
     text += ScrambleText(r.password) + "\r\n";
   }
-  if (WriteFileAtomically(AccountFilePath(), text, FileAccess::kOwnerOnly)) return 1;
+  return text;
+}
+
+int32_t LoadAccountFile() {
+  const QString path = AccountFilePath();
+  std::optional<std::string> bytes = ReadFileBytes(path);
+  if (!bytes) {
+    g_account_records.clear();
+    if (!QFileInfo::exists(path)) WriteFileAtomically(path, "", FileAccess::kOwnerOnly);
+    return 1;
+  }
+  g_account_records = ParseAccountFileText(*bytes);
+  return 1;
+}
+
+int32_t SaveAccountFile() {
+  if (WriteFileAtomically(AccountFilePath(), AccountFileText(g_account_records),
+                          FileAccess::kOwnerOnly)) {
+    return 1;
+  }
   MessageBox::Show("帐号文件保存失败，请检查程序目录是否可写！", "提示", MessageIcon::kInformation);
   return 0;
 }

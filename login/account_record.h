@@ -45,6 +45,11 @@ void SetScrambleMaskSource(std::function<int()> source);
 std::string UnscrambleText(std::string_view scrambled, std::string_view alphabet = {},
                            int32_t use_given_alphabet = 0);
 
+// The accounts of an account-file text, in order; lines with fewer than six fields are skipped.
+std::vector<AccountRecord> ParseAccountFileText(std::string_view text);
+// The account-file text of the records (passwords scrambled anew).
+std::string AccountFileText(const std::vector<AccountRecord>& records);
+
 // Replaces g_account_records with the accounts of Account.txt (created empty when missing).
 // Lines with fewer than six fields are skipped. Returns 1.
 int32_t LoadAccountFile();

@@ -7,7 +7,9 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
 // Blanks are below 0x40, so they can never be the second byte of a GBK character.
 std::string_view Trim(std::string_view s) {
@@ -70,7 +72,14 @@ ProfileFile::ProfileFile(QString path) : path_(std::move(path)) {
     unreadable_ = QFile::exists(path_);
     return;
   }
-  std::string_view text = *bytes;
+  ParseText(*bytes);
+}
+
+ProfileFile::ProfileFile(QString path, std::string_view content) : path_(std::move(path)) {
+  ParseText(content);
+}
+
+void ProfileFile::ParseText(std::string_view text) {
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);

@@ -21,6 +21,8 @@ class ProfileFile {
  public:
   // Reads the file; a missing or unreadable file reads as empty.
   explicit ProfileFile(QString path);
+  // The given bytes as the content of the file at path (nothing is read).
+  ProfileFile(QString path, std::string_view content);
 
   const QString& path() const { return path_; }
 
@@ -44,6 +46,7 @@ class ProfileFile {
     std::string value;    // key value as read (trimmed, quotes removed)
   };
   static Line ParseLine(std::string raw);
+  void ParseText(std::string_view text);
   // Index of the first section line that matches, or -1.
   int FindSection(std::string_view section) const;
   // End of the section that starts at `header`: the index of the next section line or size.

@@ -1,8 +1,9 @@
 #pragma once
 // The program-wide hot key on the X11 desktop: the function key is grabbed on the root window
 // (with every combination of NumLock and CapsLock, which X11 counts as modifiers) and its press
-// is picked out of Qt's native events. A grab another program holds is logged and refused; where
-// the desktop is not X11 (offscreen, Wayland without X11) nothing is grabbed and a log line says so.
+// is picked out of Qt's native events. A grab another program holds is logged and refused;
+// where the desktop is not X11 (offscreen, Wayland without X11) nothing is grabbed and a log
+// line says so.
 #include <QAbstractNativeEventFilter>
 #include <QObject>
 

@@ -228,9 +228,12 @@ TEST_F(AccountSettingsTest, ValueForms) {
       {u8"竞技等级", u8"12abc", &AccountSettings::arena_level_margin, 12},
       {u8"拦经使者", u8"-3", &AccountSettings::rob_bible_envoy, -3},
   };
-  for (const Case& c : cases) ASSERT_TRUE(WriteProfileString(path, Gbk(u8"基本设置"), Gbk(c.key), Gbk(c.value)));
-  ASSERT_TRUE(WriteProfileString(path, Gbk(u8"基本设置"), Gbk(u8"材料收集"), "not json"));
-  ASSERT_TRUE(WriteProfileString(path, Gbk(u8"基本设置"), Gbk(u8"制作卷过滤"), R"({"3":[1,40]})"));
+  const std::string section = Gbk(u8"基本设置");
+  for (const Case& c : cases) {
+    ASSERT_TRUE(WriteProfileString(path, section, Gbk(c.key), Gbk(c.value)));
+  }
+  ASSERT_TRUE(WriteProfileString(path, section, Gbk(u8"材料收集"), "not json"));
+  ASSERT_TRUE(WriteProfileString(path, section, Gbk(u8"制作卷过滤"), R"({"3":[1,40]})"));
   LoadAccountSettings(session_);
   for (const Case& c : cases) EXPECT_EQ(session_.settings.*c.field, c.expected) << Gbk(c.key);
   EXPECT_FALSE(session_.settings.material_collection);
@@ -242,9 +245,11 @@ TEST_F(AccountSettingsTest, HotKeyFromTheFile) {
   AccountSession other;
   other.account.server_id = 8;
   other.connection.account_key = "20002";
-  ASSERT_TRUE(WriteProfileString(AccountSettingsFilePath(session_), Gbk(u8"热键"), "KEY", "2"));
-  ASSERT_TRUE(WriteProfileString(AccountSettingsFilePath(session_), Gbk(u8"热键"), Gbk(u8"图标"), Gbk(u8"真")));
-  ASSERT_TRUE(WriteProfileString(AccountSettingsFilePath(other), Gbk(u8"热键"), "KEY", "0"));
+  const std::string hot_key = Gbk(u8"热键");
+  ASSERT_TRUE(WriteProfileString(AccountSettingsFilePath(session_), hot_key, "KEY", "2"));
+  ASSERT_TRUE(
+      WriteProfileString(AccountSettingsFilePath(session_), hot_key, Gbk(u8"图标"), Gbk(u8"真")));
+  ASSERT_TRUE(WriteProfileString(AccountSettingsFilePath(other), hot_key, "KEY", "0"));
 
   LoadAccountSettings(session_);
   EXPECT_EQ(hot_keys_.registered_index, 2);
@@ -259,7 +264,7 @@ TEST_F(AccountSettingsTest, HotKeyFromTheFile) {
   EXPECT_EQ(hot_keys_.registered_index, 2);
 
   // A new key replaces the old one; a refused key leaves none.
-  ASSERT_TRUE(WriteProfileString(AccountSettingsFilePath(other), Gbk(u8"热键"), "KEY", "3"));
+  ASSERT_TRUE(WriteProfileString(AccountSettingsFilePath(other), hot_key, "KEY", "3"));
   hot_keys_.refuse = true;
   LoadAccountSettings(other);
   EXPECT_EQ(hot_keys_.calls, (std::vector<std::string>{"register F2",
