@@ -16,6 +16,7 @@
 #include "login/account_record.h"
 #include "platform/json.h"
 
+// The session's own game socket joins these fields with the game link.
 struct GameConnection {
   int64_t server_time = 0;  // the game server's clock, Unix seconds
   std::string base_url;     // "http://" + host of the game page + "/"
