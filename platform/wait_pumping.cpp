@@ -3,6 +3,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 
@@ -27,13 +28,16 @@ bool IsQuitting() { return g_quitting; }
 
 bool WaitPumpingUntil(const std::function<bool()>& done, int timeout_ms) {
   const int64_t deadline = WaitNowMs() + timeout_ms;
+  // Even a wait of 0 serves the events that are pending once: callers use it to let them run.
+  bool first_pass = true;
   while (true) {
     if (IsQuitting()) return false;
     if (done && done()) return true;
     int64_t left = deadline - WaitNowMs();
-    if (left <= 0) return false;
+    if (left <= 0 && !first_pass) return false;
+    first_pass = false;
     QEventLoop loop;
-    QTimer::singleShot(static_cast<int>(std::min<int64_t>(left, kSliceMs)), &loop,
+    QTimer::singleShot(static_cast<int>(std::clamp<int64_t>(left, 0, kSliceMs)), &loop,
                        &QEventLoop::quit);
     loop.exec();
   }

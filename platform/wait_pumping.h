@@ -18,7 +18,8 @@ int64_t WaitNowMs();
 void SetQuitting(bool quitting);
 bool IsQuitting();
 
-// Waits about `milliseconds` processing events. Returns false when the program is quitting.
+// Waits about `milliseconds` processing events; a wait of 0 or less serves the pending events
+// once. Returns false when the program is quitting.
 bool WaitPumping(int milliseconds);
 
 // Processes events until done() holds or `timeout_ms` passed (done is checked after every

@@ -1,0 +1,3 @@
+#include "core/app_record.h"
+
+AppRecord g_app;

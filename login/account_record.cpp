@@ -1,0 +1,142 @@
+#include "login/account_record.h"
+
+#include <QFileInfo>
+
+#include <random>
+
+#include "platform/file_io.h"
+#include "platform/gbk_text.h"
+#include "platform/message_box.h"
+#include "platform/run_directory.h"
+
+std::vector<AccountRecord> g_account_records;
+
+const std::string_view kDefaultScrambleAlphabet =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghijklmnopqrstuvwxyz";
+
+namespace {
+
+constexpr size_t kAlphabetLength = 62;
+
+std::function<int()> g_mask_source;
+
+std::string_view ChooseAlphabet(std::string_view alphabet, int32_t use_given_alphabet) {
+  return use_given_alphabet ? alphabet : kDefaultScrambleAlphabet;
+}
+
+int DefaultRandomMask() {
+  thread_local std::mt19937 engine{std::random_device{}()};
+  return std::uniform_int_distribution<int>(0, 5)(engine);
+}
+
+QString AccountFilePath() { return RunDirPath({"Account.txt"}); }
+
+}  // namespace
+
+void SetScrambleMaskSource(std::function<int()> source) { g_mask_source = std::move(source); }
+
+std::string ScrambleText(std::string_view text, std::string_view alphabet,
+                         int32_t use_given_alphabet) {
+  std::string_view letters = ChooseAlphabet(alphabet, use_given_alphabet);
+  std::string out;
+  if (letters.size() != kAlphabetLength) return out;
+  out.reserve(text.size() * 2);
+  for (unsigned char b : text) {
+    int r = g_mask_source ? g_mask_source() % 6 : DefaultRandomMask();
+    if (r < 0) r += 6;
+    unsigned c = b ^ static_cast<unsigned>(r);
+    out.push_back(letters[c % kAlphabetLength]);
+    out.push_back(letters[(c / kAlphabetLength) * 8 + static_cast<unsigned>(r)]);
+  }
+  return out;
+}
+
+std::string UnscrambleText(std::string_view scrambled, std::string_view alphabet,
+                           int32_t use_given_alphabet) {
+  std::string_view letters = ChooseAlphabet(alphabet, use_given_alphabet);
+  const size_t length = letters.size();
+  std::string out;
+  for (size_t i = 0; i + 1 < scrambled.size(); i += 2) {
+    size_t i1 = letters.find(scrambled[i]);
+    size_t i2 = letters.find(scrambled[i + 1]);
+    if (i1 == std::string_view::npos || i2 == std::string_view::npos) continue;
+    unsigned byte = static_cast<unsigned>(((i2 / 8) * length + i1) % 256) ^ (i2 % 8);
+    if (byte == 0) break;
+    out.push_back(static_cast<char>(byte));
+  }
+  return out;
+}
+
+std::vector<AccountRecord> ParseAccountFileText(std::string_view text) {
+  std::vector<AccountRecord> records;
+  text = text.substr(0, text.find('\0'));
+  std::vector<std::string> lines = GbkSplit(text, "\r\n");
+  if (!lines.empty() && lines.back().empty()) lines.pop_back();
+  for (const std::string& line : lines) {
+    std::vector<std::string> fields = GbkSplit(line, ",");
+    if (!fields.empty() && fields.back().empty()) fields.pop_back();
+    if (fields.size() < 6) continue;
+    AccountRecord record;
+    record.operator_name = fields[0];
+    record.server_name = fields[1];
+    record.server_id = TextToInt32(fields[2]);
+    record.server_number = TextToInt32(fields[3]);
+    record.account = fields[4];
+    record.password = UnscrambleText(fields[5]);
+    records.push_back(std::move(record));
+  }
+  return records;
+}
+
+std::string AccountFileText(const std::vector<AccountRecord>& records) {
+  std::string text;
+  for (const AccountRecord& r : records) {
+    text += StripAccountFieldSeparators(r.operator_name) + ",";
+    text += StripAccountFieldSeparators(r.server_name) + ",";
+    text += std::to_string(r.server_id) + ",";
+    text += std::to_string(r.server_number) + ",";
+    text += StripAccountFieldSeparators(r.account) + ",";
+    text += ScrambleText(r.password) + "\r\n";
+  }
+  return text;
+}
+
+int32_t LoadAccountFile() {
+  const QString path = AccountFilePath();
+  std::optional<std::string> bytes = ReadFileBytes(path);
+  if (!bytes) {
+    g_account_records.clear();
+    if (!QFileInfo::exists(path)) WriteFileAtomically(path, "", FileAccess::kOwnerOnly);
+    return 1;
+  }
+  g_account_records = ParseAccountFileText(*bytes);
+  return 1;
+}
+
+int32_t SaveAccountFile() {
+  if (WriteFileAtomically(AccountFilePath(), AccountFileText(g_account_records),
+                          FileAccess::kOwnerOnly)) {
+    return 1;
+  }
+  MessageBox::Show("帐号文件保存失败，请检查程序目录是否可写！", "提示", MessageIcon::kInformation);
+  return 0;
+}
+
+std::string AccountListItemText(const AccountRecord& record) {
+  return record.account + "[" + record.operator_name + "-" + record.server_name + "]";
+}
+
+// The separators are all below 0x40, so they can never be the second byte of a GBK character
+// and a plain byte test is enough.
+bool IsStorableAccountField(std::string_view text) {
+  return text.find_first_of(std::string_view(",\r\n\0", 4)) == std::string_view::npos;
+}
+
+std::string StripAccountFieldSeparators(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c != ',' && c != '\r' && c != '\n' && c != '\0') out.push_back(c);
+  }
+  return out;
+}

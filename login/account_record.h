@@ -1,0 +1,66 @@
+#pragma once
+// The game accounts the user keeps: one record per account, the program-wide list of them, the
+// account file Account.txt in the run directory, and the reversible scrambler its passwords are
+// stored with.
+//
+// Account.txt: GBK, one account per line ending in CR LF, six fields joined by ",":
+// operator, server name, server id, server number, account, scrambled password. Nothing is
+// quoted, so a field must never hold "," or a line break: the account manager refuses them in
+// what the user types (IsStorableAccountField), the server-list readers strip them from what
+// they scrape (StripAccountFieldSeparators), and the writer strips them as a last guard.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct AccountRecord {
+  std::string operator_name;  // the portal ("QQ空间", "QQ校友", "要玩网", "37wan", ...)
+  std::string server_name;    // as chosen in the server box, every "(New)" removed
+  int32_t server_id = 0;      // leads the settings-file and log-file names
+  int32_t server_number = 0;  // the number behind the first "-" of the server name
+  std::string account;        // QQ number or portal user name
+  std::string password;       // plain in memory, scrambled in the file
+  std::string login_name;     // set by the portal logins
+  std::string game_server_id; // set when the game page is parsed
+  std::string platform;       // set when the game page is parsed
+};
+
+// In file order; element i is item i - 1 of the account manager's check list.
+extern std::vector<AccountRecord> g_account_records;
+
+// The 26 capital letters, the ten digits and the 26 small letters.
+extern const std::string_view kDefaultScrambleAlphabet;
+
+// Two alphabet characters per byte: mask r drawn from 0..5, c = byte XOR r, then the characters
+// at c mod 62 and (c div 62) * 8 + r. With use_given_alphabet 0 the default alphabet is used.
+// An alphabet of any length other than 62 cannot hold every pair and gives the empty text.
+std::string ScrambleText(std::string_view text, std::string_view alphabet = {},
+                         int32_t use_given_alphabet = 0);
+// Where the masks come from (a value taken mod 6); tests fix them. nullptr: random again.
+void SetScrambleMaskSource(std::function<int()> source);
+// The inverse. Input the scrambler cannot make never fails: a last character without a partner
+// and a pair with a character outside the alphabet give no byte. The result ends at the first
+// zero byte.
+std::string UnscrambleText(std::string_view scrambled, std::string_view alphabet = {},
+                           int32_t use_given_alphabet = 0);
+
+// The accounts of an account-file text, in order; lines with fewer than six fields are skipped.
+std::vector<AccountRecord> ParseAccountFileText(std::string_view text);
+// The account-file text of the records (passwords scrambled anew).
+std::string AccountFileText(const std::vector<AccountRecord>& records);
+
+// Replaces g_account_records with the accounts of Account.txt (created empty when missing).
+// Lines with fewer than six fields are skipped. Returns 1.
+int32_t LoadAccountFile();
+// Writes g_account_records to Account.txt, replacing it atomically; the file is readable by its
+// owner only. On failure the old file stays, the list stays, a "提示" box says so, and 0 comes back.
+int32_t SaveAccountFile();
+
+// The text of the account's item in the account manager's check list: account[operator-server].
+std::string AccountListItemText(const AccountRecord& record);
+
+// Whether a text typed by the user can be stored as an account-file field.
+bool IsStorableAccountField(std::string_view text);
+// The text without ",", CR, LF and zero bytes, for texts scraped from files and pages.
+std::string StripAccountFieldSeparators(std::string_view text);

@@ -1,0 +1,24 @@
+#pragma once
+// Whole-file reads and atomic whole-file writes. A write goes to a temporary file beside the
+// target, is flushed to disk and then renamed over it, so a failed or interrupted write leaves
+// the old file as it was.
+#include <QString>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The bytes of a file; nullopt when it cannot be read (missing, a folder, no permission).
+std::optional<std::string> ReadFileBytes(const QString& path);
+
+enum class FileAccess {
+  kKeepOrDefault,  // an existing file keeps its permissions, a new one gets the default
+  kOwnerOnly,      // the file ends up readable and writable by its owner only (0600)
+};
+
+// Replaces the file's content with bytes. Returns false, leaving the file untouched, on failure.
+bool WriteFileAtomically(const QString& path, std::string_view bytes,
+                         FileAccess access = FileAccess::kKeepOrDefault);
+
+// Appends bytes at the end of a file, creating it when missing.
+bool AppendToFile(const QString& path, std::string_view bytes);

@@ -1,0 +1,82 @@
+#include "platform/gbk_text.h"
+
+#include <limits>
+
+namespace {
+
+bool IsLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
+
+char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether needle matches text at i, character by character, so that a match cannot end in the
+// middle of a double-byte character of the text.
+bool MatchesAt(std::string_view text, size_t i, std::string_view needle, bool ignore_case) {
+  size_t j = 0;
+  while (j < needle.size()) {
+    size_t n = GbkCharLength(needle, j);
+    if (i + j >= text.size() || GbkCharLength(text, i + j) != n) return false;
+    if (n == 1) {
+      char a = text[i + j];
+      char b = needle[j];
+      if (ignore_case ? FoldAscii(a) != FoldAscii(b) : a != b) return false;
+    } else if (text.compare(i + j, n, needle.substr(j, n)) != 0) {
+      return false;
+    }
+    j += n;
+  }
+  return true;
+}
+
+}  // namespace
+
+size_t GbkCharLength(std::string_view text, size_t i) {
+  if (i + 1 < text.size() && IsLeadByte(static_cast<unsigned char>(text[i]))) return 2;
+  return 1;
+}
+
+size_t GbkFind(std::string_view text, std::string_view needle, size_t from, bool ignore_case) {
+  size_t i = 0;
+  while (i < from && i < text.size()) i += GbkCharLength(text, i);
+  if (i < from) return std::string_view::npos;
+  if (needle.empty()) return i <= text.size() ? i : std::string_view::npos;
+  for (; i < text.size(); i += GbkCharLength(text, i)) {
+    if (MatchesAt(text, i, needle, ignore_case)) return i;
+  }
+  return std::string_view::npos;
+}
+
+std::vector<std::string> GbkSplit(std::string_view text, std::string_view separator) {
+  std::vector<std::string> pieces;
+  if (separator.empty()) {
+    pieces.emplace_back(text);
+    return pieces;
+  }
+  size_t start = 0;
+  while (true) {
+    size_t at = GbkFind(text, separator, start);
+    if (at == std::string_view::npos) break;
+    pieces.emplace_back(text.substr(start, at - start));
+    start = at + separator.size();
+  }
+  pieces.emplace_back(text.substr(start));
+  return pieces;
+}
+
+int32_t TextToInt32(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  int64_t value = 0;
+  constexpr int64_t kLimit = int64_t{std::numeric_limits<int32_t>::max()} + 1;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = value * 10 + (text[i] - '0');
+    if (value > kLimit) value = kLimit;
+  }
+  if (negative) value = -value;
+  if (value > std::numeric_limits<int32_t>::max()) value = std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(value);
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The run directory, where the program keeps its files (Account.txt, the folder "脚本", the
+// logs, the game data file), and the names of the files in it.
+//
+// File names are texts of the system (GBK) like any other; the file system speaks UTF-8, so a
+// name is converted when a path is built, and a user sees "脚本" in a file manager.
+#include <QString>
+
+#include <initializer_list>
+#include <string_view>
+
+// $VELMORA_HOME when set; else the program's own folder when it is writable; else
+// $XDG_DATA_HOME/velmora, created when missing.
+QString RunDirectory();
+
+// One name of the system as one file-system name: converted to UTF-8, with "/", "\" and control
+// characters replaced by "_", and "", "." and ".." made harmless, so it can never name a folder
+// above the one it is joined to.
+QString FileNameFromText(std::string_view name);
+
+// The run directory joined with the given names, one per folder level, each passed through
+// FileNameFromText; the path always stays inside the run directory.
+QString RunDirPath(std::initializer_list<std::string_view> names);

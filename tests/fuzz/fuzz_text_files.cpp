@@ -1,0 +1,41 @@
+// The readers of the files and texts a user or a page can hand the program: the account file,
+// ini files, scrambled texts and marker searches. None may crash or read out of bounds.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/text_between.h"
+#include "login/account_record.h"
+#include "platform/gbk_text.h"
+#include "platform/profile_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+
+  for (const AccountRecord& r : ParseAccountFileText(text)) {
+    if (r.server_id == 12345) break;  // keeps the result alive
+  }
+  UnscrambleText(text);
+  UnscrambleText(text.substr(0, text.size() / 2), text.substr(text.size() / 2), 1);
+
+  ProfileFile ini(QString(), text);
+  std::string_view section = text.substr(0, std::min<size_t>(text.size(), 4));
+  ini.Get(section, "key");
+  ini.Set(section, "key", text.substr(text.size() / 3));
+  ini.Set("new", section, "v");
+  (void)ini.Text();
+
+  // The first bytes pick markers and offsets; the rest is the text searched.
+  if (size >= 6) {
+    std::string_view start_marker = text.substr(2, data[0] % 4);
+    std::string_view end_marker = text.substr(2 + data[0] % 4, data[1] % 3);
+    std::string_view body = text.substr(6);
+    TextBetween(body, static_cast<int8_t>(data[2]), start_marker, static_cast<int8_t>(data[3]),
+                end_marker, static_cast<int8_t>(data[4]), data[5] & 1);
+    GbkFind(body, start_marker, data[5] % 16, data[5] & 2);
+    GbkSplit(body, end_marker);
+  }
+  TextToInt32(text);
+  return 0;
+}

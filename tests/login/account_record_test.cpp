@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <vector>
+
+#include "login/account_record.h"
+#include "platform/file_io.h"
+#include "platform/run_directory.h"
+#include "tests/support/test_doubles.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+AccountRecord Record(std::string operator_name, std::string server_name, int32_t server_id,
+                     std::string account, std::string password) {
+  AccountRecord r;
+  r.operator_name = std::move(operator_name);
+  r.server_name = std::move(server_name);
+  r.server_id = server_id;
+  r.server_number = 1;
+  r.account = std::move(account);
+  r.password = std::move(password);
+  return r;
+}
+
+// Masks from a fixed list, in turn.
+class FixedMasks {
+ public:
+  explicit FixedMasks(std::vector<int> masks) : masks_(std::move(masks)) {
+    SetScrambleMaskSource([this] { return masks_[next_++ % masks_.size()]; });
+  }
+  ~FixedMasks() { SetScrambleMaskSource(nullptr); }
+
+ private:
+  std::vector<int> masks_;
+  size_t next_ = 0;
+};
+
+// Scrambled forms worked out by hand from the alphabet A-Z, 0-9, a-z.
+TEST(ScrambleText, MatchesWorkedExamples) {
+  struct Case {
+    std::string text;
+    std::vector<int> masks;
+    std::string scrambled;
+  } cases[] = {
+      {"A", {3}, "EL"},  // 0x41 ^ 3 = 66: positions 4 and 11
+      {"pw", {0}, "oIvI"},
+      {"secret", {5, 4, 3, 2, 1, 0}, "uN9M8LoKcJsI"},
+      {Gbk(u8"密码"), {1, 2, 3, 4}, "IZa0H1r2"},
+      {"\xFF", {5}, "Cb"},
+      {"", {0}, ""},
+  };
+  for (const Case& c : cases) {
+    FixedMasks masks(c.masks);
+    EXPECT_EQ(ScrambleText(c.text), c.scrambled) << c.scrambled;
+    EXPECT_EQ(UnscrambleText(c.scrambled), c.text) << c.scrambled;
+  }
+}
+
+TEST(ScrambleText, EveryByteAndMaskComesBack) {
+  std::string all;
+  for (int b = 1; b < 256; ++b) all.push_back(static_cast<char>(b));
+  for (int mask = 0; mask < 6; ++mask) {
+    FixedMasks masks({mask});
+    std::string scrambled = ScrambleText(all);
+    ASSERT_EQ(scrambled.size(), all.size() * 2);
+    EXPECT_EQ(scrambled.find_first_not_of(kDefaultScrambleAlphabet), std::string::npos);
+    EXPECT_EQ(UnscrambleText(scrambled), all) << "mask " << mask;
+  }
+}
+
+TEST(ScrambleText, RandomMasksDifferButUnscrambleAlike) {
+  const std::string password = Gbk(u8"口令pass123");
+  std::string first = ScrambleText(password);
+  bool differed = false;
+  for (int i = 0; i < 20 && !differed; ++i) differed = ScrambleText(password) != first;
+  EXPECT_TRUE(differed);
+  EXPECT_EQ(UnscrambleText(first), password);
+}
+
+TEST(ScrambleText, GivenAlphabet) {
+  std::string reversed(kDefaultScrambleAlphabet.rbegin(), kDefaultScrambleAlphabet.rend());
+  FixedMasks masks({2});
+  std::string scrambled = ScrambleText("host:8000", reversed, 1);
+  EXPECT_EQ(UnscrambleText(scrambled, reversed, 1), "host:8000");
+  EXPECT_NE(UnscrambleText(scrambled), "host:8000");
+  // The flag 0 ignores the alphabet given.
+  EXPECT_EQ(UnscrambleText(ScrambleText("x", reversed, 0)), "x");
+  // An alphabet that cannot hold every pair scrambles to nothing rather than out of bounds.
+  EXPECT_EQ(ScrambleText("x", "ABC", 1), "");
+}
+
+TEST(UnscrambleText, MalformedInputNeverFails) {
+  struct Case {
+    const char* name;
+    std::string scrambled;
+    std::string alphabet;
+    int flag;
+    std::string text;
+  } cases[] = {
+      {"odd length: last character dropped", "ELE", "", 0, "A"},
+      {"character outside the alphabet", "E!EL", "", 0, "A"},
+      {"zero byte ends the text", "ELAAEL", "", 0, "A"},  // "AA" is byte 0
+      {"second position beyond the masks", "Az", "", 0, "\xB7"},  // (7*62 mod 256) ^ 5
+      {"empty alphabet", "EL", "", 1, ""},
+      {"short alphabet", "BA", "AB", 1, "\x01"},
+      {"GBK bytes are no alphabet", Gbk(u8"密码"), "", 0, ""},
+      {"empty", "", "", 0, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(UnscrambleText(c.scrambled, c.alphabet, c.flag), c.text) << c.name;
+  }
+}
+
+class AccountFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { g_account_records.clear(); }
+  void TearDown() override { g_account_records.clear(); }
+  QString FilePath() const { return RunDirPath({"Account.txt"}); }
+  void WriteFile(const std::string& bytes) {
+    QFile f(FilePath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  }
+  std::string ReadFile() const { return ReadFileBytes(FilePath()).value_or("<missing>"); }
+  bool OthersMayRead() const {
+    return QFileInfo(FilePath()).permissions() &
+           (QFileDevice::ReadOther | QFileDevice::ReadGroup);
+  }
+
+  ScopedRunDirectory run_dir_;
+};
+
+struct Expected {
+  std::string operator_name, server_name;
+  int32_t server_id, server_number;
+  std::string account, password;
+};
+
+TEST_F(AccountFileTest, LoadsTheLinesItCan) {
+  const std::string long_name(3000, 'n');
+  struct Case {
+    const char* name;
+    std::string file;
+    std::vector<Expected> accounts;
+  } cases[] = {
+      {"one short line", "QQ,S1,5,1,10001,EL\r\n", {{"QQ", "S1", 5, 1, "10001", "A"}}},
+      {"a long line", "QQ," + long_name + ",7,7," + long_name + ",oIvI\r\n",
+       {{"QQ", long_name, 7, 7, long_name, "pw"}}},
+      {"no final CR LF", "a,b,1,2,c,EL\r\nd,e,3,4,f,oIvI",
+       {{"a", "b", 1, 2, "c", "A"}, {"d", "e", 3, 4, "f", "pw"}}},
+      {"trailing empty field: five fields, skipped", "a,b,1,2,c,\r\nd,e,3,4,f,EL\r\n",
+       {{"d", "e", 3, 4, "f", "A"}}},
+      {"five fields skipped", "a,b,1,2,c\r\n", {}},
+      {"seven fields: the first six", "a,b,1,2,c,EL,extra\r\n", {{"a", "b", 1, 2, "c", "A"}}},
+      {"empty numbers read 0", "a,b,,,c,EL\r\n", {{"a", "b", 0, 0, "c", "A"}}},
+      {"numbers: the leading digits", "a,b,12x,-3,c,EL\r\n", {{"a", "b", 12, -3, "c", "A"}}},
+      {"blank lines skipped", "\r\n\r\na,b,1,2,c,EL\r\n\r\n", {{"a", "b", 1, 2, "c", "A"}}},
+      {"GBK names, trail bytes that look like separators",
+       Gbk(u8"QQ空间,皘癩服(新),9,9,玩家癮,IZa0H1r2\r\n"),
+       {{Gbk(u8"QQ空间"), Gbk(u8"皘癩服(新)"), 9, 9, Gbk(u8"玩家癮"), Gbk(u8"密码")}}},
+      {"a zero byte ends the text", std::string("a,b,1,2,c,EL\r\n") + '\0' + "d,e,3,4,f,EL\r\n",
+       {{"a", "b", 1, 2, "c", "A"}}},
+      {"empty file", "", {}},
+  };
+  for (const Case& c : cases) {
+    WriteFile(c.file);
+    EXPECT_EQ(LoadAccountFile(), 1);
+    ASSERT_EQ(g_account_records.size(), c.accounts.size()) << c.name;
+    for (size_t i = 0; i < c.accounts.size(); ++i) {
+      const AccountRecord& r = g_account_records[i];
+      const Expected& e = c.accounts[i];
+      EXPECT_EQ(r.operator_name, e.operator_name) << c.name;
+      EXPECT_EQ(r.server_name, e.server_name) << c.name;
+      EXPECT_EQ(r.server_id, e.server_id) << c.name;
+      EXPECT_EQ(r.server_number, e.server_number) << c.name;
+      EXPECT_EQ(r.account, e.account) << c.name;
+      EXPECT_EQ(r.password, e.password) << c.name;
+      EXPECT_TRUE(r.login_name.empty() && r.game_server_id.empty() && r.platform.empty());
+    }
+  }
+}
+
+TEST_F(AccountFileTest, RoundTripIsByteExact) {
+  const std::string file =
+      Gbk(u8"QQ空间,一区(新),1,1,10001,oIvI\r\n要玩网,二区-2,20,2,玩家,oIvI\r\n");
+  WriteFile(file);
+  LoadAccountFile();
+  ASSERT_EQ(g_account_records.size(), 2u);
+  FixedMasks masks({0});
+  ASSERT_EQ(SaveAccountFile(), 1);
+  EXPECT_EQ(ReadFile(), file);
+}
+
+TEST_F(AccountFileTest, EmptyListIsAnEmptyFileOwnerOnly) {
+  ASSERT_EQ(SaveAccountFile(), 1);
+  EXPECT_EQ(ReadFile(), "");
+  EXPECT_FALSE(OthersMayRead());
+  LoadAccountFile();
+  EXPECT_TRUE(g_account_records.empty());
+}
+
+TEST_F(AccountFileTest, MissingFileIsCreatedEmptyAndOwnerOnly) {
+  g_account_records.push_back({});
+  ASSERT_FALSE(QFileInfo::exists(FilePath()));
+  EXPECT_EQ(LoadAccountFile(), 1);
+  EXPECT_TRUE(g_account_records.empty());
+  EXPECT_EQ(ReadFile(), "");
+  EXPECT_FALSE(OthersMayRead());
+}
+
+TEST_F(AccountFileTest, SavingTightensAnExistingFile) {
+  WriteFile("a,b,1,2,c,EL\r\n");
+  QFile::setPermissions(FilePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                        QFileDevice::ReadGroup | QFileDevice::ReadOther);
+  ASSERT_TRUE(OthersMayRead());
+  LoadAccountFile();
+  ASSERT_EQ(SaveAccountFile(), 1);
+  EXPECT_FALSE(OthersMayRead());
+}
+
+TEST_F(AccountFileTest, SeparatorsInsideFieldsCannotBreakTheLine) {
+  g_account_records.push_back(Record("QQ", "S,1\r\nX", 3, "ab,c\n", "p,w\r\n"));
+  ASSERT_EQ(SaveAccountFile(), 1);
+  g_account_records.clear();
+  LoadAccountFile();
+  ASSERT_EQ(g_account_records.size(), 1u);
+  EXPECT_EQ(g_account_records[0].server_name, "S1X");
+  EXPECT_EQ(g_account_records[0].account, "abc");
+  EXPECT_EQ(g_account_records[0].password, "p,w\r\n");  // scrambled, so kept whole
+}
+
+TEST_F(AccountFileTest, FailedWriteIsReportedAndLosesNothing) {
+  g_account_records.push_back(Record("QQ", "S", 1, "10001", "secret"));
+  // A folder named Account.txt stands in the way of the rename.
+  ASSERT_TRUE(QDir(run_dir_.path()).mkdir("Account.txt"));
+  RecordingMessageBoxes boxes;
+  EXPECT_EQ(SaveAccountFile(), 0);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].title, Gbk(u8"提示"));
+  EXPECT_EQ(boxes.shown[0].text.find("secret"), std::string::npos);
+  ASSERT_EQ(g_account_records.size(), 1u);
+  EXPECT_EQ(g_account_records[0].password, "secret");
+  EXPECT_TRUE(QDir(run_dir_.path()).entryList({"*.tmp-*"}, QDir::Files).isEmpty());
+}
+
+TEST(AccountFields, RefuseAndStripTheSeparators) {
+  EXPECT_TRUE(IsStorableAccountField(Gbk(u8"玩家皘癩")));
+  for (std::string bad : {std::string("a,b"), std::string("a\rb"), std::string("a\nb"),
+                          std::string("a\0b", 3)}) {
+    EXPECT_FALSE(IsStorableAccountField(bad));
+    EXPECT_EQ(StripAccountFieldSeparators(bad), "ab");
+  }
+  EXPECT_EQ(AccountListItemText(Record(Gbk(u8"QQ空间"), "S1", 1, "10001", "pw")),
+            Gbk(u8"10001[QQ空间-S1]"));
+}
+
+}  // namespace
