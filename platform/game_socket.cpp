@@ -83,7 +83,11 @@ void GameSocket::OnDisconnected(uint64_t link) {
   QMetaObject::invokeMethod(
       socket_,
       [weak, link] {
-        if (auto self = weak.lock()) (*self)->RaiseClose(link);
+        // The token only tells whether the object lives; holding it across the call would
+        // hide a destruction inside the handler.
+        GameSocket* self = nullptr;
+        if (auto token = weak.lock()) self = *token;
+        if (self) self->RaiseClose(link);
       },
       Qt::QueuedConnection);
 }
