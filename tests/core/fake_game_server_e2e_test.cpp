@@ -225,8 +225,8 @@ TEST_F(FakeGameServerTest, ProgramTalksToTheFakeThroughBothHandshakes) {
   EXPECT_EQ(server_->PolicyRequestCount(), 1);
   EXPECT_TRUE(WaitPumpingUntil([&] { return server_->OpenPolicyConnectionCount() == 0; }, 5000))
       << "the policy socket is short-lived";
-  EXPECT_EQ(server_->OpeningLine(1),
-            "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server_->GamePort()) + "\r\n\r\n");
+  EXPECT_EQ(server_->OpeningLine(1), "GET / HTTP/1.1\r\nHost: 127.0.0.1:" +
+                                         std::to_string(server_->GamePort()) + "\r\n\r\n");
 
   ASSERT_TRUE(client.Send("Mod_Role_Base", "get_role_list", "[12345]"));
   ASSERT_TRUE(client.Send("Mod_Player_Base", "player_first_init", "[3,'名字']"));

@@ -348,8 +348,8 @@ class FakeGameServer::Engine {
     if (it == links_.end() || it->second.closing) return;
     Link& link = it->second;
     const size_t size = send.bytes.size();
-    const size_t writes =
-        std::min<size_t>(send.writes < 1 ? 1 : static_cast<size_t>(send.writes), std::max<size_t>(size, 1));
+    const size_t wanted = send.writes < 1 ? 1 : static_cast<size_t>(send.writes);
+    const size_t writes = std::min<size_t>(wanted, std::max<size_t>(size, 1));
     size_t at = 0;
     for (size_t w = 0; w < writes; ++w) {
       size_t n = size / writes + (w < size % writes ? 1 : 0);
@@ -499,7 +499,8 @@ class FakeGameServer::Engine {
       auto rule = rules.find(RuleKey(request.module, request.action));
       if (rule == rules.end()) {
         const Action* row = owner_.FindAction(request.module, request.action);
-        if (row && !row->variant_of.empty()) rule = rules.find(RuleKey(row->module, row->variant_of));
+        if (row && !row->variant_of.empty())
+          rule = rules.find(RuleKey(row->module, row->variant_of));
       }
       if (rule == rules.end()) {
         if (!owner_.state_->zero_replies) return {};

@@ -25,6 +25,9 @@
 #include "core/byte_stream.h"
 #include "platform/json.h"
 
+class QObject;
+class QThread;
+
 // A request as the fake read it off the wire.
 struct FakeRequest {
   int connection = 0;  // the game link it came on
@@ -148,8 +151,8 @@ class FakeGameServer {
 
   std::vector<Action> actions_;  // schema order; never changed after construction
   std::unique_ptr<State> state_;
-  std::unique_ptr<class QThread> thread_;
-  class QObject* context_ = nullptr;  // lives on the server's thread
+  std::unique_ptr<QThread> thread_;
+  QObject* context_ = nullptr;  // lives on the server's thread
   std::unique_ptr<Engine> engine_;    // made, used and destroyed on the server's thread
   int game_port_ = 0;
   int policy_port_ = 0;
