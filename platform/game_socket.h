@@ -48,8 +48,8 @@ class GameSocket {
 
   // Drops any earlier link (as Disconnect does), then connects to host (a name or an address)
   // and port. Returns only when the link is up (true) or has failed: an empty host, a port
-  // outside 1..65535, a failed lookup or a refused connect fail at once, a peer that does not
-  // answer fails after timeout_ms.
+  // outside 1..65535, a name that does not resolve or a refused connect fail as soon as that is
+  // known, a peer that does not answer fails after timeout_ms.
   bool Connect(std::string_view host, int port, int timeout_ms = kConnectTimeoutMs);
 
   // True when the socket took all the bytes; they go out as fast as the network takes them.
