@@ -13,8 +13,10 @@
 // while sending is reported later). Qt does not deliver more data while the data handler runs,
 // so the data handler must not wait: it only keeps the bytes and posts the work on them (frame
 // cutting and the reply handlers that send and wait) with a queued call. Either handler may
-// disconnect, reconnect or destroy the socket; destroying is safe at any time, because the Qt
-// socket underneath is released with deleteLater.
+// disconnect, reconnect or destroy the socket; destroying is safe at any time, because inside a
+// handler the Qt socket underneath is released with deleteLater. The owner binds its handlers to
+// its own object (a weak reference to the session), not only to the tag, which a new session of
+// the same account shares.
 #include <cstdint>
 #include <functional>
 #include <memory>
