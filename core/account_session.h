@@ -16,8 +16,11 @@
 #include "login/account_record.h"
 #include "platform/json.h"
 
-// The session's own game socket joins these fields with the game link.
+class GameSocket;
+
 struct GameConnection {
+  // The session's own game socket ("socket copy"); its tag is account_key.
+  std::shared_ptr<GameSocket> socket;
   int64_t server_time = 0;  // the game server's clock, Unix seconds
   std::string base_url;     // "http://" + host of the game page + "/"
   std::string host;         // game server; no request is sent while it is empty
