@@ -273,8 +273,8 @@ Variant Amf3Codec::ReadArray(ByteStream& stream) {
 
   Variant result;
   if (has_associative && count >= 1)
-    result = Variant::VariantArray(
-        {associative.ToVariant(), Variant::VariantArray(std::move(dense))});
+    result =
+        Variant::VariantArray({associative.ToVariant(), Variant::VariantArray(std::move(dense))});
   else if (has_associative)
     result = associative.ToVariant();
   else

@@ -14,14 +14,26 @@ constexpr const char* kAsyncKeys[] = {"body",      "clientId",  "destination", "
                                       "messageId", "timestamp", "timeToLive",  "correlationId"};
 
 constexpr const char* kOperationNames[] = {
-    "subscribe",     "unsubscribe", "poll",   "unused3",
-    "client_sync",   "client_ping", "unused6", "cluster_request",
-    "login",         "logout",      "subscription_invalidate",
-    "multi_subscribe", "disconnect", "trigger_connect",
+    "subscribe",
+    "unsubscribe",
+    "poll",
+    "unused3",
+    "client_sync",
+    "client_ping",
+    "unused6",
+    "cluster_request",
+    "login",
+    "logout",
+    "subscription_invalidate",
+    "multi_subscribe",
+    "disconnect",
+    "trigger_connect",
 };
 
 // "无效operation." in GBK.
-constexpr const char kInvalidOperation[] = "\xCE\xDE\xD0\xA7" "operation.";
+constexpr const char kInvalidOperation[] =
+    "\xCE\xDE\xD0\xA7"
+    "operation.";
 
 bool IsAsyncKey(std::string_view key) {
   for (const char* k : kAsyncKeys)

@@ -1,8 +1,9 @@
+#include "amf3/amf3_codec.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "amf3/amf3_codec.h"
 #include "amf3/dictionary_text.h"
 #include "tests/amf3/amf3_describe.h"
 #include "tests/support/test_support.h"
@@ -95,19 +96,22 @@ TEST(Amf3Codec, WritesTable) {
       {"error array", Variant::ErrorArray(1), "09 03 01 01"},
       {"byte array", Dict({{"__ByteArray__", Variant::FromBytes(FromHex("00 7F FF"))}}),
        "0C 07 00 7F FF"},
-      {"byte array wins", Dict({{"a", Variant()},
-                                {"__XmlString__", Variant::Text("x")},
-                                {"__ByteArray__", Variant::FromBytes("")}}),
+      {"byte array wins",
+       Dict({{"a", Variant()},
+             {"__XmlString__", Variant::Text("x")},
+             {"__ByteArray__", Variant::FromBytes("")}}),
        "0C 01"},
       {"xml", Dict({{"__XmlString__", Variant::Text("<a/>")}}), "0B 09 3C 61 2F 3E"},
       {"object empty", Dict({}), "0A 03 01"},
       {"object", Dict({{"a", Variant::Number(1)}, {"b", Variant::Text("x")}}),
        "0A 23 01 " + S("a") + " " + S("b") + " 04 01 06 " + S("x")},
-      {"typed object", Dict({{"__className__", Variant::Text("com.Foo")},
-                             {"__classData__", Dict({{"x", Variant::Number(1)}})}}),
+      {"typed object",
+       Dict({{"__className__", Variant::Text("com.Foo")},
+             {"__classData__", Dict({{"x", Variant::Number(1)}})}}),
        "0A 13 " + S("com.Foo") + " " + S("x") + " 04 01"},
-      {"typed object without data", Dict({{"__className__", Variant::Text("com.Foo")},
-                                          {"__classData__", Variant::Text("no object")}}),
+      {"typed object without data",
+       Dict({{"__className__", Variant::Text("com.Foo")},
+             {"__classData__", Variant::Text("no object")}}),
        "0A 03 " + S("com.Foo")},
       {"flex class by alias",
        Dict({{"__className__", Variant::Text("flex.messaging.messages.AcknowledgeMessageExt")},
@@ -153,24 +157,21 @@ TEST(Amf3Codec, ReadsTable) {
       {"byte array", "0C 07 00 7F FF", "b:007fff", -1},
       {"byte array reference", "09 05 01 0C 03 AA 0C 02", "[b:aa,b:aa]", -1},
       {"array dense", "09 05 01 04 01 04 02", "[n:1e+0,n:2e+0]", -1},
-      {"array both parts", "09 03 " + S("k") + " 04 01 01 04 02", "[{\"k\":n:1e+0},[n:2e+0]]",
-       -1},
+      {"array both parts", "09 03 " + S("k") + " 04 01 01 04 02", "[{\"k\":n:1e+0},[n:2e+0]]", -1},
       {"array associative only", "09 01 " + S("k") + " 04 01 01", "{\"k\":n:1e+0}", -1},
       {"array neither part", "09 01 01", "[]", -1},
       {"array inside itself reads the placeholder", "09 03 01 09 00", "[n:0e+0]", -1},
       {"array reference missing", "09 03 01 09 08", "[null]", -1},
-      {"object sealed", "0A 13 " + S("com.Foo") + " " + S("x") + " 04 01", "{\"x\":n:1e+0}",
-       -1},
+      {"object sealed", "0A 13 " + S("com.Foo") + " " + S("x") + " 04 01", "{\"x\":n:1e+0}", -1},
       {"object dynamic", "0A 0B 01 " + S("a") + " 04 01 01", "{\"a\":n:1e+0}", -1},
       {"object sealed and dynamic", "0A 1B 01 " + S("a") + " 04 01 " + S("b") + " 04 02 01",
        "{\"a\":n:1e+0,\"b\":n:2e+0}", -1},
-      {"object duplicate member keeps the later value",
-       "0A 23 01 " + S("a") + " 00 04 01 04 02", "{\"a\":n:2e+0}", -1},
+      {"object duplicate member keeps the later value", "0A 23 01 " + S("a") + " 00 04 01 04 02",
+       "{\"a\":n:2e+0}", -1},
       {"object empty member name is read and dropped", "0A 23 01 " + S("a") + " 01 04 01 04 02",
        "{\"a\":n:1e+0}", -1},
-      {"object traits reference",
-       "09 05 01 0A 13 01 " + S("a") + " 04 01 0A 01 04 02", "[{\"a\":n:1e+0},{\"a\":n:2e+0}]",
-       -1},
+      {"object traits reference", "09 05 01 0A 13 01 " + S("a") + " 04 01 0A 01 04 02",
+       "[{\"a\":n:1e+0},{\"a\":n:2e+0}]", -1},
       {"object traits reference missing: one value dropped", "0A 05 04 07", "{}", -1},
       {"object reference", "09 05 01 0A 13 01 " + S("a") + " 04 01 0A 02",
        "[{\"a\":n:1e+0},{\"a\":n:1e+0}]", -1},
@@ -182,8 +183,7 @@ TEST(Amf3Codec, ReadsTable) {
   for (const auto& c : cases) {
     int32_t position = 0;
     EXPECT_EQ(Describe(Read(c.hex, &position)), c.description) << c.name;
-    int32_t expected = c.position >= 0 ? c.position
-                                       : static_cast<int32_t>(FromHex(c.hex).size());
+    int32_t expected = c.position >= 0 ? c.position : static_cast<int32_t>(FromHex(c.hex).size());
     EXPECT_EQ(position, expected) << c.name;
   }
 }
@@ -286,9 +286,14 @@ TEST(Amf3Codec, U29) {
     const char* hex;
   };
   const Case cases[] = {
-      {0, "00"},           {0x7F, "7F"},          {0x80, "81 00"},
-      {0x3FFF, "FF 7F"},   {0x4000, "81 80 00"},  {0x1FFFFF, "FF FF 7F"},
-      {0x200000, "80 C0 80 00"}, {0x1FFFFFFF, "FF FF FF FF"},
+      {0, "00"},
+      {0x7F, "7F"},
+      {0x80, "81 00"},
+      {0x3FFF, "FF 7F"},
+      {0x4000, "81 80 00"},
+      {0x1FFFFF, "FF FF 7F"},
+      {0x200000, "80 C0 80 00"},
+      {0x1FFFFFFF, "FF FF FF FF"},
       {0x20000005, "05"},  // low 29 bits only
       {-1, "FF FF FF FF"},
   };
@@ -331,8 +336,8 @@ TEST(Amf3Codec, WriterRefusesDictionaryInsideItself) {
   d.SetNumber("n", 1);
   d.SetDictionary("self", d);
   d.SetVariantArray("list", {d.GetItem("self")});
-  EXPECT_EQ(Written(d.ToVariant()), "0A 33 01 " + S("n") + " " + S("self") + " " + S("list") +
-                                        " 04 01 01 09 03 01 01");
+  EXPECT_EQ(Written(d.ToVariant()),
+            "0A 33 01 " + S("n") + " " + S("self") + " " + S("list") + " 04 01 01 09 03 01 01");
   ScriptDictionary flex;
   flex.SetText("__className__", "flex.messaging.io.ObjectProxy");
   flex.SetDictionary("__classData__", flex);
@@ -394,9 +399,9 @@ TEST(Amf3Codec, TruncatedValues) {
     std::string description;
   };
   const Case cases[] = {
-      {"04 81", "n:1.28e+2"},                       // missing bytes read as 0
+      {"04 81", "n:1.28e+2"},  // missing bytes read as 0
       {"05 3F F0", "n:1e+0"},
-      {"06 07 61", "s:\"a\""},                      // a string keeps the bytes there
+      {"06 07 61", "s:\"a\""},  // a string keeps the bytes there
       {"0C 07 01", "b:01"},
       {"09 07 01 04 01 04 02 04", "[n:1e+0,n:2e+0,n:0e+0]"},  // the last element cut short
       {"09 07 01 04 01 04", "[n:1e+0,n:0e+0,n:0e+0]"},
@@ -421,10 +426,8 @@ TEST(Amf3Codec, RefusedInputs) {
       {"arrays nested 65 deep", Repeat("09 03 01", 65) + "01"},
       {"objects nested 65 deep", Repeat("0A 0B 01 " + S("a"), 65) + "01"},
       {"collections nested 65 deep",
-       "0A 07 " + S("flex.messaging.io.ArrayCollection") + " " +
-           Repeat("0A 01", 64) + "01"},
-      {"messages nested 65 deep",
-       "0A 07 " + S("DSK") + " 01 " + Repeat("0A 01 01", 64) + "01"},
+       "0A 07 " + S("flex.messaging.io.ArrayCollection") + " " + Repeat("0A 01", 64) + "01"},
+      {"messages nested 65 deep", "0A 07 " + S("DSK") + " 01 " + Repeat("0A 01 01", 64) + "01"},
   };
   for (const auto& c : cases) {
     int32_t position = 0;
@@ -449,8 +452,7 @@ TEST(Amf3Codec, LongHeadersAllocateOnlyWhatIsThere) {
   EXPECT_EQ(Describe(Read("0B FF FF FF FF 61")), "s:\"a\"");
   // 2^25 - 1 sealed members announced: the names run out with the input, and the values too.
   int32_t position = 0;
-  EXPECT_EQ(Describe(Read("0A FF FF FF F3 01 " + S("a") + " 04 01", &position)),
-            "{\"a\":null}");
+  EXPECT_EQ(Describe(Read("0A FF FF FF F3 01 " + S("a") + " 04 01", &position)), "{\"a\":null}");
   EXPECT_EQ(position, 10);
 }
 
@@ -461,10 +463,10 @@ TEST(Amf3Codec, ReferencesDoNotMultiplyMemory) {
   ByteStream header;
   Amf3Codec().WriteU29(header, n * 2 + 1);
   const std::string count = ToHex(header.GetBuffer());
-  std::string hex = "09 07 01 ";                                         // three levels
+  std::string hex = "09 07 01 ";                                 // three levels
   hex += "09 " + count + " 01 " + Repeat("06 " + S("text"), n);  // object index 1
-  hex += "09 " + count + " 01 " + Repeat("09 02", n);             // n references to it
-  hex += "09 " + count + " 01 " + Repeat("09 04", n);             // n references to those
+  hex += "09 " + count + " 01 " + Repeat("09 02", n);            // n references to it
+  hex += "09 " + count + " 01 " + Repeat("09 04", n);            // n references to those
   int32_t position = 0;
   Variant v = Read(hex, &position);
   EXPECT_EQ(position, static_cast<int32_t>(FromHex(hex).size()));
@@ -475,8 +477,8 @@ TEST(Amf3Codec, ReferencesDoNotMultiplyMemory) {
 
 // Numbers that no integer type holds are never converted to one.
 TEST(Amf3Codec, ConversionsDefinedForEveryNumber) {
-  for (double x : {std::nan(""), double(INFINITY), -double(INFINITY), 1e300, -1e300,
-                   2147483648.0, -2147483649.0, 268435455.00000005}) {
+  for (double x : {std::nan(""), double(INFINITY), -double(INFINITY), 1e300, -1e300, 2147483648.0,
+                   -2147483649.0, 268435455.00000005}) {
     ByteStream s;
     s.WriteObject(Variant::Number(x));
     s.SetPosition(0);

@@ -19,13 +19,27 @@ inline std::string JsonString(const std::string& utf8) {
   std::string out = "\"";
   for (unsigned char c : utf8) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20) {
           char buf[8];
@@ -95,7 +109,8 @@ inline std::string Describe(const Variant& v, bool as_written) {
     case VariantKind::kNumber: {
       double x = v.NumberValue();
       // The writer sends a number within 1e-7 of an integer in 0..268435455 as that integer.
-      if (as_written && x >= -1e-7 && x - 268435455.0 <= 1e-7 && std::fabs(x - std::trunc(x)) <= 1e-7)
+      if (as_written && x >= -1e-7 && x - 268435455.0 <= 1e-7 &&
+          std::fabs(x - std::trunc(x)) <= 1e-7)
         x = std::trunc(x) + 0.0;
       return DescribeNumber(x);
     }

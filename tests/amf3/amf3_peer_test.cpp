@@ -83,9 +83,9 @@ TEST(Amf3Peer, OurEncodingsReadThereAsTheSameValues) {
   const double second = 1.0 / 86400.0;
   std::vector<std::pair<std::string, Variant>> cases;
   // Every U29 length boundary; beyond the integer range and below zero ours writes doubles.
-  for (double n : {0.0, 1.0, 127.0, 128.0, 16383.0, 16384.0, 2097151.0, 2097152.0, 268435455.0,
-                   268435456.0, -1.0, -268435456.0, 2147483648.0, -2147483649.0,
-                   9007199254740991.0})
+  for (double n :
+       {0.0, 1.0, 127.0, 128.0, 16383.0, 16384.0, 2097151.0, 2097152.0, 268435455.0, 268435456.0,
+        -1.0, -268435456.0, 2147483648.0, -2147483649.0, 9007199254740991.0})
     cases.push_back({"number " + std::to_string(n), Variant::Number(n)});
   for (double x : {0.5, -0.5, 1.5e-7, 1e300, 5e-324, 3 + 1e-8, -5e-8, 1.0 / 3.0, std::nan(""),
                    double(INFINITY), -double(INFINITY)})
@@ -98,18 +98,18 @@ TEST(Amf3Peer, OurEncodingsReadThereAsTheSameValues) {
   cases.push_back({"text chinese", Variant::Text("中文测试")});
   cases.push_back({"text escapes", Variant::Text("a\"b\\c/\n\x01")});
   cases.push_back({"text long", Variant::Text(std::string(300, 'y'))});
-  cases.push_back({"text repeated", Variant::VariantArray({Variant::Text("same"),
-                                                           Variant::Text("same")})});
+  cases.push_back(
+      {"text repeated", Variant::VariantArray({Variant::Text("same"), Variant::Text("same")})});
   cases.push_back({"date epoch", Variant::Date(25569.0)});
   cases.push_back({"date", Variant::Date(45000.0 + 3723 * second)});
   cases.push_back({"date before epoch", Variant::Date(25569.0 - second)});
   cases.push_back({"array empty", Variant::VariantArray({})});
-  cases.push_back({"array mixed kinds",
-                   Variant::VariantArray({Variant::Number(1), Variant::Text("a"),
-                                          Variant::Boolean(true), Variant()})});
-  cases.push_back({"array nested",
-                   Variant::VariantArray({Variant::VariantArray({Variant::Number(1)}),
-                                          Variant::TextArray({"x", "y"})})});
+  cases.push_back(
+      {"array mixed kinds", Variant::VariantArray({Variant::Number(1), Variant::Text("a"),
+                                                   Variant::Boolean(true), Variant()})});
+  cases.push_back(
+      {"array nested", Variant::VariantArray({Variant::VariantArray({Variant::Number(1)}),
+                                              Variant::TextArray({"x", "y"})})});
   cases.push_back({"number array", Variant::NumberArray({1.5, 2, -3})});
   cases.push_back({"bytes as integers", Variant::FromBytes(FromHex("00 7F FF"))});
   cases.push_back({"byte array", Dict({{"__ByteArray__", Variant::FromBytes(FromHex("01 02"))}})});
@@ -118,8 +118,9 @@ TEST(Amf3Peer, OurEncodingsReadThereAsTheSameValues) {
   // AMF3's layout only for a single member (see tests/peer/amf3_peer.js).
   cases.push_back({"object", Dict({{"k", Variant::Number(5)}})});
   cases.push_back({"object chinese key", Dict({{"名字", Variant::Text("值")}})});
-  cases.push_back({"object nested",
-                   Dict({{"a", Dict({{"b", Variant::VariantArray({Dict({{"c", Variant()}})})}})}})});
+  cases.push_back(
+      {"object nested",
+       Dict({{"a", Dict({{"b", Variant::VariantArray({Dict({{"c", Variant()}})})}})}})});
   cases.push_back({"array of objects", Variant::VariantArray({Dict({{"p", Variant::Number(1)}}),
                                                               Dict({{"p", Variant::Number(2)}})})});
 

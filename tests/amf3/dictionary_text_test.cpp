@@ -1,6 +1,7 @@
+#include "amf3/dictionary_text.h"
+
 #include <gtest/gtest.h>
 
-#include "amf3/dictionary_text.h"
 #include "amf3/script_dictionary.h"
 
 namespace {

@@ -72,10 +72,10 @@ TEST(FlexMessages, AbstractMessageFlags) {
       {"message id as bytes, then a reserved value dropped",
        "80 06 " + kUuidHex + " 06 " + S("dropped"),
        "{\"body\":null,\"clientId\":null,\"destination\":null,\"headers\":null,"
-       "\"messageId\":s:\"" + std::string(kUuidText) +
-           "\",\"timestamp\":null,\"timeToLive\":null}"},
-      {"all seven", "7F 01 06 " + S("c") + " 06 " + S("d") + " 0A 0B 01 01 06 " + S("m") +
-                        " 04 05 04 06",
+       "\"messageId\":s:\"" +
+           std::string(kUuidText) + "\",\"timestamp\":null,\"timeToLive\":null}"},
+      {"all seven",
+       "7F 01 06 " + S("c") + " 06 " + S("d") + " 0A 0B 01 01 06 " + S("m") + " 04 05 04 06",
        "{\"body\":null,\"clientId\":s:\"c\",\"destination\":s:\"d\",\"headers\":{},"
        "\"messageId\":s:\"m\",\"timestamp\":n:5e+0,\"timeToLive\":n:6e+0}"},
       {"a third flag byte's values are dropped", "80 80 03 04 01 04 02",
@@ -103,13 +103,14 @@ TEST(FlexMessages, Uuids) {
   // Numbers become their low 8 bits, cut toward zero; what no integer holds becomes 0.
   EXPECT_EQ(ToHex(Amf3Codec::NumbersToBytes(Variant::VariantArray(
                 {Variant::Number(256), Variant::Number(-1), Variant::Number(255.9),
-                 Variant::Number(-0.5), Variant::Number(std::nan("")),
-                 Variant::Number(INFINITY), Variant::Number(1e300), Variant::Text("18")}))),
+                 Variant::Number(-0.5), Variant::Number(std::nan("")), Variant::Number(INFINITY),
+                 Variant::Number(1e300), Variant::Text("18")}))),
             "00 FF FF 00 00 00 00 12");
 }
 
 TEST(FlexMessages, AsyncAndAcknowledgeMessages) {
-  const std::string uuid_after_abstract = std::string(",\"correlationId\":s:\"") + kUuidText + "\"}";
+  const std::string uuid_after_abstract =
+      std::string(",\"correlationId\":s:\"") + kUuidText + "\"}";
   EXPECT_EQ(Describe(ReadMessage(&Amf3Codec::ReadAsyncMessage, "00 02 " + kUuidHex)),
             "{" + kEmptyAbstract + uuid_after_abstract);
   EXPECT_EQ(Describe(ReadMessage(&Amf3Codec::ReadAsyncMessage, "00 01 06 " + S("c"))),
@@ -146,8 +147,8 @@ TEST(FlexMessages, CommandOperations) {
       {"06 " + S("x"), "subscribe"},    // and one that does not: 0
   };
   for (const auto& c : cases) {
-    const std::string hex = "00 00 " + std::string(c.operation_hex.empty() ? "00" : "01 ") +
-                            c.operation_hex;
+    const std::string hex =
+        "00 00 " + std::string(c.operation_hex.empty() ? "00" : "01 ") + c.operation_hex;
     Variant v = ReadMessage(&Amf3Codec::ReadCommandMessage, hex);
     ScriptDictionary d;
     d.FromVariant(v);
@@ -159,8 +160,8 @@ TEST(FlexMessages, CommandOperations) {
   }
   // 0x83 0x01: the operation, then a value for bit 1 and one for the second byte, dropped.
   int32_t position = 0;
-  Variant v = ReadMessage(&Amf3Codec::ReadCommandMessage, "00 00 83 01 04 08 04 01 04 02",
-                          &position);
+  Variant v =
+      ReadMessage(&Amf3Codec::ReadCommandMessage, "00 00 83 01 04 08 04 01 04 02", &position);
   EXPECT_EQ(position, 10);
   ScriptDictionary d;
   d.FromVariant(v);
@@ -173,8 +174,8 @@ TEST(FlexMessages, AcknowledgeFlagBytesForFurtherEntries) {
     int count;
     std::string flags;
   };
-  const Case cases[] = {{0, "00"},       {3, "07"},       {5, "1F"},
-                        {7, "9F 03"},    {10, "9F 1F"},   {11, "9F 9F 01"}};
+  const Case cases[] = {{0, "00"},    {3, "07"},     {5, "1F"},
+                        {7, "9F 03"}, {10, "9F 1F"}, {11, "9F 9F 01"}};
   for (const auto& c : cases) {
     ScriptDictionary m;
     m.SetText("body", "b");
@@ -186,16 +187,17 @@ TEST(FlexMessages, AcknowledgeFlagBytesForFurtherEntries) {
         << c.count;
     // Reading it back drops the further values.
     Variant back = RoundTrip(Typed("flex.messaging.messages.AcknowledgeMessage", m.ToVariant()));
-    EXPECT_EQ(Describe(back), "{\"body\":s:\"b\",\"clientId\":null,\"destination\":null,"
-                              "\"headers\":null,\"messageId\":null,\"timestamp\":null,"
-                              "\"timeToLive\":null,\"correlationId\":null}")
+    EXPECT_EQ(Describe(back),
+              "{\"body\":s:\"b\",\"clientId\":null,\"destination\":null,"
+              "\"headers\":null,\"messageId\":null,\"timestamp\":null,"
+              "\"timeToLive\":null,\"correlationId\":null}")
         << c.count;
   }
 }
 
 TEST(FlexMessages, WrittenFields) {
   ScriptDictionary m;
-  m.SetNumber("timestamp", 0);  // 0 has a value
+  m.SetNumber("timestamp", 0);               // 0 has a value
   m.SetValue("headers", Variant::Error(1));  // an error has none
   m.SetValue("body", Variant::ErrorArray(2));
   m.SetValue("destination", Variant::Other());
@@ -203,7 +205,8 @@ TEST(FlexMessages, WrittenFields) {
   EXPECT_EQ(WriteMessage(&Amf3Codec::WriteAsyncMessage, m.ToVariant()), "20 04 00 01 01");
   EXPECT_EQ(WriteMessage(&Amf3Codec::WriteCommandMessage, m.ToVariant()), "20 04 00 01 01 01 01");
   m.SetNumber("operation", 5);
-  EXPECT_EQ(WriteMessage(&Amf3Codec::WriteCommandMessage, m.ToVariant()), "20 04 00 01 01 01 04 05");
+  EXPECT_EQ(WriteMessage(&Amf3Codec::WriteCommandMessage, m.ToVariant()),
+            "20 04 00 01 01 01 04 05");
   // The message itself is not changed.
   EXPECT_EQ(m.Count(), 6);
   // Identifiers are written as values under their keys, never in the byte form.
@@ -231,14 +234,15 @@ TEST(FlexMessages, RoundTrips) {
   m.SetText("correlationId", "corr");
   m.SetNumber("operation", 8);
   m.SetText("further", "dropped");
-  const std::string fields =
-      "\"body\":[n:1e+0,s:\"" + TextToUtf8("二") + "\"],\"clientId\":s:\"client\",\"destination\":s:\"dest\","
-      "\"headers\":{\"DSId\":s:\"abc\"},\"messageId\":s:\"" + std::string(kUuidText) +
-      "\",\"timestamp\":n:1.7e+12,\"timeToLive\":n:0e+0";
+  const std::string fields = "\"body\":[n:1e+0,s:\"" + TextToUtf8("二") +
+                             "\"],\"clientId\":s:\"client\",\"destination\":s:\"dest\","
+                             "\"headers\":{\"DSId\":s:\"abc\"},\"messageId\":s:\"" +
+                             std::string(kUuidText) +
+                             "\",\"timestamp\":n:1.7e+12,\"timeToLive\":n:0e+0";
   const std::string async = "{" + fields + ",\"correlationId\":s:\"corr\"}";
-  const std::string command =
-      "{" + fields + ",\"correlationId\":s:\"corr\",\"operation\":n:8e+0,"
-      "\"operationName\":s:\"login\"}";
+  const std::string command = "{" + fields +
+                              ",\"correlationId\":s:\"corr\",\"operation\":n:8e+0,"
+                              "\"operationName\":s:\"login\"}";
   struct Case {
     const char* class_name;
     std::string description;
@@ -271,7 +275,8 @@ TEST(FlexMessages, RoundTrips) {
   EXPECT_EQ(Describe(RoundTrip(Typed("flex.messaging.io.SerializationProxy", proxy.ToVariant()))),
             "{\"defaultInstance\":s:\"x\"}");
   // An object proxy reads as the proxied value itself, which then writes as a plain value.
-  for (const char* name : {"flex.messaging.io.ObjectProxy", "flex.messaging.io.ManagedObjectProxy"}) {
+  for (const char* name :
+       {"flex.messaging.io.ObjectProxy", "flex.messaging.io.ManagedObjectProxy"}) {
     Variant back = RoundTrip(Typed(name, headers.ToVariant()));
     EXPECT_EQ(Describe(back), "{\"DSId\":s:\"abc\"}") << name;
     ByteStream s;

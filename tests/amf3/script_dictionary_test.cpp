@@ -1,9 +1,10 @@
+#include "amf3/script_dictionary.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 
-#include "amf3/script_dictionary.h"
 #include "amf3/variant.h"
 #include "tests/support/test_support.h"
 
@@ -197,8 +198,7 @@ TEST(ScriptDictionary, ConversionsTable) {
       {"date", Variant::Date(MakeDate(2024, 1, 2, 3, 4, 5)), MakeDate(2024, 1, 2, 3, 4, 5),
        "2024/1/2 3:04:05", true, MakeDate(2024, 1, 2, 3, 4, 5)},
       {"time of day", Variant::Date(0.5), 0.5, "12:00:00", true, 0.5},
-      {"number out of date range", Variant::Number(1e10), 1e10, "10000000000", true,
-       kOleDateMin},
+      {"number out of date range", Variant::Number(1e10), 1e10, "10000000000", true, kOleDateMin},
       {"nan", Variant::Number(std::nan("")), std::nan(""), "NAN", true, kOleDateMin},
       {"object", inner.ToVariant(), 0, "", false, kOleDateMin},
       {"error", Variant::Error(5), 0, "", false, kOleDateMin},

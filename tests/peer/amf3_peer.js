@@ -52,13 +52,18 @@ function bytes(list) {
   return s;
 }
 
-// The values whose encodings become the golden vectors. Left out, with the reason:
+// The values whose encodings become the golden vectors. Where amf3-ts departs from AMF3 the
+// format holds, and the case is left out:
 // - objects with sealed traits: amf3-ts writes a typed object's member names each before its
-//   value instead of all in the traits header, so its sealed encodings are not AMF3;
+//   value instead of all in the traits header (and reads sealed members the same way, so it
+//   reads our anonymous objects right only when they have at most one member);
 // - -0: amf3-ts writes it as the integer 0;
-// - dates with a fraction of a second: ours keeps whole seconds on purpose;
+// - an empty byte array inside another value: amf3-ts reads a length of 0 as "the rest";
+// - an array with named members followed by string references: amf3-ts peeks at the first
+//   name and enters it in its string table twice (ours never writes named array members);
 // - xml and xml-doc: amf3-ts has no support for them;
 // - externalizable classes: amf3-ts needs a class of its own for each.
+// Left out for our own reason: dates with a fraction of a second (ours keeps whole seconds).
 function cases() {
   const shared = { x: 1, y: 'why' };
   const sharedDate = new Date(1700000000000);
