@@ -1,6 +1,6 @@
 #pragma once
-// Requests of the game's travel event module ("Mod_TravelEvent_Base"). Each sends one request and
-// waits for its reply (core/request_routine.h): 1 when it was sent, 0 when it could not be.
+// Requests of the game's travel event module ("Mod_TravelEvent_Base"): each sends one request,
+// waits for its reply (core/request_routine.h) and returns 1 when sent, 0 when it could not be.
 #include <cstdint>
 
 struct AccountSession;
