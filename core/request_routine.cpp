@@ -61,6 +61,7 @@ int32_t RunRequest(AccountSession& session, std::string_view module, std::string
     if (!ref.Gone()) c.awaited_action.clear();
     return 0;
   }
+  if (options.after_send && !ref.Gone()) options.after_send();
   if (options.pause_instead_of_wait) {
     ref.Wait(kClosingPauseMs);
     return 1;

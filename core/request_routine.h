@@ -5,7 +5,8 @@
 //   1. the session's awaited action := the action (or the options' awaited action);
 //   2. the frame is built from the schema (core/request_encoding.h); a refused request is
 //      logged for the account with its reason and the routine returns 0, nothing sent;
-//   3. SendRequest arms the wait countdown (seconds), sends, and pauses 200 ms;
+//   3. SendRequest arms the wait countdown (seconds), sends, and pauses 200 ms; a sent request
+//      runs the options' after_send;
 //   4. sent: poll the wait countdown every 100 ms until it is 0 (the reply, or the 1-second timer
 //      counting it down), or pause 500 ms instead when the options say so; return 1;
 //   5. refused or failed: awaited action := "", return 0.
@@ -35,6 +36,9 @@ struct RequestOptions {
   std::string awaited_action;
   // No polling: pause 500 ms after a successful send and return (the two closing requests).
   bool pause_instead_of_wait = false;
+  // Runs once the request went out, before the wait (Town_enter_town: the player is in the new
+  // town from then on, whatever the reply says).
+  std::function<void()> after_send;
 };
 
 // One request routine: module as the schema names it ("Mod_Quest_Base"), action, the argument

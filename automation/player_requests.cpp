@@ -1,0 +1,42 @@
+#include "automation/player_requests.h"
+
+#include "core/account_session.h"
+#include "core/request_routine.h"
+
+namespace {
+
+constexpr char kModule[] = "Mod_Player_Base";
+
+}  // namespace
+
+int32_t Player_get_player_war_cd_time(AccountSession& session, int32_t activity) {
+  session.activity.war_activity = activity;
+  return RunRequest(session, kModule, "get_player_war_cd_time", RequestArgs({activity}));
+}
+
+int32_t Player_get_player_camp_salary(AccountSession& session) {
+  return RunRequest(session, kModule, "get_player_camp_salary", RequestArgs({}));
+}
+
+int32_t Player_start_practice(AccountSession& session) {
+  RequestOptions options;
+  options.awaited_action = "practice_notify";
+  return RunRequest(session, kModule, "start_practice", RequestArgs({}), options);
+}
+
+int32_t Player_get_practice_data(AccountSession& session) {
+  return RunRequest(session, kModule, "get_practice_data", RequestArgs({}));
+}
+
+int32_t Player_get_player_info(AccountSession& session) {
+  return RunRequest(session, kModule, "get_player_info", RequestArgs({}));
+}
+
+int32_t Player_get_game_assistant_info(AccountSession& session) {
+  return RunRequest(session, kModule, "get_game_assistant_info", RequestArgs({}));
+}
+
+int32_t Player_server_time(AccountSession& session) {
+  session.countdowns[CountdownSlot::watchdog] = 1;
+  return RunRequest(session, kModule, "server_time", RequestArgs({}));
+}

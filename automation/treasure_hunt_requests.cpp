@@ -1,0 +1,35 @@
+#include "automation/treasure_hunt_requests.h"
+
+#include <string_view>
+
+#include "core/account_session.h"
+#include "core/protocol.h"
+#include "core/request_routine.h"
+
+namespace {
+
+constexpr char kModule[] = "Mod_TreasureHunt_Base";
+
+int32_t ResultCodeValue(std::string_view name) {
+  const ResultCode code = LookupResultCode(name);
+  return code.found ? static_cast<int32_t>(DoubleToInt64(code.value)) : 0;
+}
+
+}  // namespace
+
+int32_t TreasureHunt_open_panel(AccountSession& session) {
+  return RunRequest(session, kModule, "open_panel", RequestArgs({}));
+}
+
+int32_t TreasureHunt_enter_level(AccountSession& session, int32_t level_id) {
+  return RunRequest(session, kModule, "enter_level", RequestArgs({level_id}));
+}
+
+int32_t TreasureHunt_set_challenge_mode(AccountSession& session, int32_t mode) {
+  return RunRequest(session, kModule, "set_challenge_mode", RequestArgs({mode}));
+}
+
+int32_t TreasureHunt_challenge(AccountSession& session, int32_t level, int32_t gesture) {
+  return RunRequest(session, kModule, "challenge",
+                    RequestArgs({level, ResultCodeValue("TreasureHunt.CIT_NORMAL"), gesture}));
+}
