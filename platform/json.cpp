@@ -21,8 +21,16 @@ std::string Json::ToString() const {
 
 namespace {
 
-// Quotes bare numeric object keys: after '{' or ',' inside an object, a run of digits
-// (optionally signed) followed by ':' becomes "digits". Strings are skipped whole.
+bool IsBareKeyStart(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '-';
+}
+bool IsBareKeyChar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
+}
+
+// Quotes bare object keys as the game client's tables write them: after '{' or ',' inside an
+// object, a run of digits (optionally signed) or an identifier followed by ':' becomes a quoted
+// key. Strings are skipped whole.
 std::string QuoteNumericKeys(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 16);
@@ -45,9 +53,12 @@ std::string QuoteNumericKeys(std::string_view text) {
       ++i;
       continue;
     }
-    if (expect_key && (std::isdigit(static_cast<unsigned char>(c)) || c == '-')) {
+    if (expect_key && IsBareKeyStart(c)) {
       size_t j = i + 1;
-      while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) ++j;
+      const bool number = c == '-' || std::isdigit(static_cast<unsigned char>(c));
+      while (j < text.size() && (number ? std::isdigit(static_cast<unsigned char>(text[j]))
+                                        : IsBareKeyChar(text[j])))
+        ++j;
       size_t k = j;
       while (k < text.size() && std::isspace(static_cast<unsigned char>(text[k]))) ++k;
       if (k < text.size() && text[k] == ':') {

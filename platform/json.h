@@ -49,8 +49,9 @@ class Json {
   json_object* o_ = nullptr;
 };
 
-// Parses a JSON text. Also accepts object keys written as bare decimal numbers ({0:"a"}), which
-// our tables use; rejects anything but white space after the value. Empty on failure.
+// Parses a JSON text. Also accepts object keys written bare, as decimal numbers or identifiers
+// ({0:"a", ShenMiShangRen:[1]}), as our tables and the game client's write them; rejects
+// anything but white space after the value. Empty on failure.
 Json ParseJson(std::string_view text);
 
 // Numbers from outside (replies, tables, argument lists) become integers by one rule: the

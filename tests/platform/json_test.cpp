@@ -22,6 +22,9 @@ TEST(JsonReader, AcceptsAndRejects) {
       {"", false, ""},
       {"[1,", false, ""},
       {"[12:3]", false, ""},  // numbers followed by ':' outside an object are not keys
+      {"{ShenMiShangRen:[7], _a$1 : 2}", true, "{\"ShenMiShangRen\":[7],\"_a$1\":2}"},
+      {"{a:true, b:null}", true, "{\"a\":true,\"b\":null}"},
+      {"[true, x]", false, ""},  // a bare word that is not a key is still an error
   };
   for (const auto& c : cases) {
     Json j = ParseJson(c.text);
