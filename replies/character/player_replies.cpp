@@ -17,8 +17,8 @@ constexpr int32_t kPracticeSeconds = 8 * 3600;
 // for a key that is known but not kept.
 struct PlayerDataKey {
   const char* code;
-  int32_t PlayerInfo::* field32 = nullptr;
-  int64_t PlayerInfo::* field64 = nullptr;
+  int32_t PlayerInfo::*field32 = nullptr;
+  int64_t PlayerInfo::*field64 = nullptr;
 };
 
 // In the order the keys are tested.
@@ -107,8 +107,8 @@ void OnPlayer_get_player_info(AccountSession& session, const Json& reply) {
   ReplyReader r(reply);
   if (r.Size() < 28) return;
   PlayerInfo& p = session.player;
-  // Each store runs only when the reads before it succeeded. Coins and experience keep all 64 bits of the reply: a rich player's coins must not read
-  // as a negative number.
+  // Each store runs only when the reads before it succeeded. Coins and experience keep all 64 bits
+  // of the reply: a rich player's coins must not read as a negative number.
   r.Read(0, p.nickname) && r.Read(1, p.level) && r.Read(2, p.ingot) && r.Read(3, p.coins) &&
       r.Read(4, p.health) && r.Read(5, p.max_health) && r.Read(6, p.power) &&
       r.Read(7, p.experience) && r.Read(8, p.max_experience) && r.Read(9, p.current_town) &&
@@ -129,11 +129,11 @@ void OnPlayer_get_game_assistant_info(AccountSession& session, const Json& reply
   session.flags.salary_available = *salary_taken == 1 ? 0 : 1;
   // As above: the stores end at the first read that fails.
   r.Read(14, d.fate_hunts_left) && r.Read(15, d.faction_incense_left) &&
-      r.Read(16, d.arena_challenges_left) &&
-      r.Read(17, session.countdowns[CountdownSlot::arena]) && r.Read(18, d.escorts_left) &&
-      r.Read(20, d.flowers_left) && r.Read(22, d.herb_dew) && r.Read(24, p.achievement) &&
-      r.Read(26, d.roll_cake_rolls_left) && r.Read(27, d.worship_incense_left) &&
-      r.Read(29, d.peaches_left) && r.Read(32, d.pet_feeds_left);
+      r.Read(16, d.arena_challenges_left) && r.Read(17, session.countdowns[CountdownSlot::arena]) &&
+      r.Read(18, d.escorts_left) && r.Read(20, d.flowers_left) && r.Read(22, d.herb_dew) &&
+      r.Read(24, p.achievement) && r.Read(26, d.roll_cake_rolls_left) &&
+      r.Read(27, d.worship_incense_left) && r.Read(29, d.peaches_left) &&
+      r.Read(32, d.pet_feeds_left);
 }
 
 void OnPlayer_get_practice_data(AccountSession& session, const Json& reply) {
@@ -153,8 +153,7 @@ void OnPlayer_practice_notify(AccountSession& session, const Json& reply) {
   int32_t& practice = session.countdowns[CountdownSlot::practice];
   if (ResultCodeEquals(code, "Player.UPDATE_PRACTICE")) {
     flags.practising = 1;
-    if (practice == 0)
-      RunRequest(session, "Mod_Player_Base", "get_practice_data", RequestArgs({}));
+    if (practice == 0) RunRequest(session, "Mod_Player_Base", "get_practice_data", RequestArgs({}));
     return;
   }
   const bool start = ResultCodeEquals(code, "Player.START_PRACTICE");

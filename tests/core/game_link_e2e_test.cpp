@@ -145,9 +145,8 @@ TEST_F(GameLinkTest, PushOfAnotherModuleWithTheSameActionLeavesTheWait) {
     server_->Answer("Mod_HeroesWar_Base", "join_heroes_war",
                     {{FakeSend{server_->ZeroFrame(c.push_module, "notify")}}});
     WaitCountdownTicker ticker(20);
-    EXPECT_EQ(RunRequest(*session_, "Mod_HeroesWar_Base", "join_heroes_war", RequestArgs({}),
-                         options),
-              1)
+    EXPECT_EQ(
+        RunRequest(*session_, "Mod_HeroesWar_Base", "join_heroes_war", RequestArgs({}), options), 1)
         << c.push_module;
     ASSERT_EQ(countdown_after.size(), 1u) << c.push_module;
     EXPECT_EQ(countdown_after[0] == 0, c.ends_wait) << c.push_module;
@@ -157,8 +156,7 @@ TEST_F(GameLinkTest, PushOfAnotherModuleWithTheSameActionLeavesTheWait) {
 
 TEST_F(GameLinkTest, PeerCloseMarksTheAccountDisconnected) {
   server_->Close();
-  ASSERT_TRUE(WaitPumpingUntil(
-      [&] { return session_->connection.link_state == "offline"; }, 5000));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return session_->connection.link_state == "offline"; }, 5000));
   EXPECT_EQ(RowState(1), Gbk(u8"连接断开"));
   EXPECT_NE(log_.text.find("] 10001:" + Gbk(u8"断开连接") + "\r\n"), std::string::npos)
       << log_.text;
@@ -179,8 +177,7 @@ TEST_F(GameLinkTest, BadFrameLengthDoesNotStallTheLink) {
   server_->Push(FakeSend{FromHex("FF FF FF FF 00 16 00 00 00 01")});
   ASSERT_TRUE(WaitPumpingUntil([&] { return !log_.text.empty(); }, 5000));
   server_->Push(Frame(kPlayer, "server_time", "[77]"));
-  EXPECT_TRUE(
-      WaitPumpingUntil([&] { return session_->connection.server_time == 77; }, 5000));
+  EXPECT_TRUE(WaitPumpingUntil([&] { return session_->connection.server_time == 77; }, 5000));
 }
 
 }  // namespace

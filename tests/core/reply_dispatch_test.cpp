@@ -140,21 +140,30 @@ TEST_F(ReplyDispatchTest, CutsWholeFramesFromWhatArrived) {
     std::string left;  // bytes still waiting in the buffer
   } cases[] = {
       {"two whole frames in one arrival", {f1 + f2}, Salaries({1, 2}), ""},
-      {"three, the last incomplete", {f1 + f2 + f3.substr(0, 9)}, Salaries({1, 2}),
+      {"three, the last incomplete",
+       {f1 + f2 + f3.substr(0, 9)},
+       Salaries({1, 2}),
        f3.substr(0, 9)},
-      {"split over arrivals", {f1.substr(0, 3), f1.substr(3, 5), f1.substr(8) + f2.substr(0, 6),
-                               f2.substr(6)},
-       Salaries({1, 2}), ""},
+      {"split over arrivals",
+       {f1.substr(0, 3), f1.substr(3, 5), f1.substr(8) + f2.substr(0, 6), f2.substr(6)},
+       Salaries({1, 2}),
+       ""},
       {"fewer than four bytes wait", {f1.substr(0, 2)}, {}, f1.substr(0, 2)},
       {"length 0 drops the buffer, later frames go on",
        {FromHex("00 00 00 00") + f1, f2},
        {bad_length + Gbk(u8"0的回复帧，已丢弃未处理的数据"), Salaries({2})[0]},
        ""},
-      {"negative length", {f1 + FromHex("FF FF FF FE 00 16") + f2},
-       {Salaries({1})[0], bad_length + Gbk(u8"-2的回复帧，已丢弃未处理的数据")}, ""},
-      {"over 16 MiB", {FromHex("01 00 00 01 00 16 00 00")},
-       {bad_length + Gbk(u8"16777217的回复帧，已丢弃未处理的数据")}, ""},
-      {"16 MiB exactly waits for its bytes", {FromHex("01 00 00 00 00 16 00 00")}, {},
+      {"negative length",
+       {f1 + FromHex("FF FF FF FE 00 16") + f2},
+       {Salaries({1})[0], bad_length + Gbk(u8"-2的回复帧，已丢弃未处理的数据")},
+       ""},
+      {"over 16 MiB",
+       {FromHex("01 00 00 01 00 16 00 00")},
+       {bad_length + Gbk(u8"16777217的回复帧，已丢弃未处理的数据")},
+       ""},
+      {"16 MiB exactly waits for its bytes",
+       {FromHex("01 00 00 00 00 16 00 00")},
+       {},
        FromHex("01 00 00 00 00 16 00 00")},
   };
   for (const Case& c : cases) {
@@ -190,8 +199,8 @@ TEST_F(ReplyDispatchTest, NestedArrivalDuringAHandlerKeepsTheOrder) {
   SteppingWaitClock clock(100);
   WaitCountdownTicker ticker(10);
   SetRequestSinkForTests([](AccountSession& s, const Bytes&) {
-    ReceiveGameData(s, FrameOf(FromHex("00 25 00 00 00 00 00 00 0E 10 00 00 00 05")) +
-                           SalaryFrame(3));
+    ReceiveGameData(s,
+                    FrameOf(FromHex("00 25 00 00 00 00 00 00 0E 10 00 00 00 05")) + SalaryFrame(3));
     return true;
   });
   session_->connection.player_id = "812";
@@ -259,8 +268,8 @@ TEST_F(ReplyDispatchTest, AwaitedReplyEndsTheWait) {
        FromHex("4A 02 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"), false},
       {"no module awaited: the action decides", "", "challenge",
        FromHex("4A 02 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"), true},
-      {"chat is awaited like any other", "Mod_Chat_Base", "chat_with_players",
-       FromHex("06 00"), true},
+      {"chat is awaited like any other", "Mod_Chat_Base", "chat_with_players", FromHex("06 00"),
+       true},
       {"a module the map lacks", "Mod_Player_Base", "server_time", FromHex("11 16 00 00 30 39"),
        false},
       {"an action its module lacks", "Mod_Player_Base", "server_time", FromHex("00 C8 00 00"),
