@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/account_list_model.h"
+#include "core/game_link.h"
 #include "platform/wait_pumping.h"
 
 std::vector<std::shared_ptr<AccountSession>> g_sessions;
@@ -53,8 +54,8 @@ void RemoveAccount(int32_t n) {
   std::shared_ptr<AccountSession> session = g_sessions[static_cast<size_t>(n - 1)];
   if (session->removed) return;
   session->removed = true;
-  // The game link disconnects the session's socket here, before the wait, so that its close
-  // and data events are served during the wait.
+  // Before the wait: no event of its link reaches the session any more.
+  DetachGameSocket(*session);
   WaitPumping(kRemoveWaitMs);
 
   // Other sessions may have come or gone meanwhile: find this one again, and move the selected
@@ -107,7 +108,10 @@ void SetRowTime(int32_t n, std::string_view time) {
 int32_t CurrentAccountRow() { return AccountListRows().CurrentRow() + 1; }
 
 void ReleaseAllSessions() {
-  for (const auto& s : g_sessions) s->removed = true;
+  for (const auto& s : g_sessions) {
+    s->removed = true;
+    DetachGameSocket(*s);
+  }
   g_sessions.clear();
   AccountListRows().Clear();
   g_selected_account = 0;

@@ -33,8 +33,8 @@ extern int32_t g_selected_account;
 // becomes current.
 int32_t AddSession(AccountSession& session);
 
-// Drops session n with its row: it is marked removed at once (so every wait on it ends), the
-// program waits one second serving events, and then the session, wherever it is by then, leaves
+// Drops session n with its row: it is marked removed at once (so every wait on it ends) and its
+// game socket is disconnected and let go, the program waits one second serving events, and then the session, wherever it is by then, leaves
 // the list. g_selected_account keeps naming the same session, or 0 when none is left at its
 // place; the row now at the removed row's place becomes current. Does nothing for an index
 // outside the list or a session whose removal is already under way.

@@ -7,6 +7,7 @@
 // checks n against size() first. Numbers are 32-bit unless noted. JSON values are replaced
 // whole, never changed in place, so a copied session may share them safely.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,7 +34,15 @@ struct GameConnection {
   std::string game_url;     // the game page, fetched again on reconnect
   std::string link_state;   // "step1", "step2", "step3", "online", "on", "off", "offline"
   std::string awaited_action;  // action whose reply the session waits for; "" for none
-  std::string receive_buffer;  // bytes of the latest data arrival while frames are cut
+  // Module of the awaited action: a reply ends the wait only when both match, since several
+  // modules push actions of the same name ("notify", "challenge").
+  std::string awaited_module;
+  // Bytes received and not yet cut into reply frames; emptied whenever the link connects.
+  std::string receive_buffer;
+  // The bytes of receive_buffer before this offset are cut already.
+  size_t receive_offset = 0;
+  // A cut of receive_buffer is posted and has not started yet (arrivals coalesce into it).
+  bool cut_posted = false;
 };
 
 struct PlayerInfo {

@@ -49,16 +49,21 @@ int32_t RunRequest(AccountSession& session, std::string_view module, std::string
                    const Json& values, const RequestOptions& options) {
   SessionRef ref(session);
   GameConnection& c = session.connection;
+  c.awaited_module = std::string(module);
   c.awaited_action =
       options.awaited_action.empty() ? std::string(action) : options.awaited_action;
   EncodedRequest request = BuildRequestFromValues(module, action, values);
   if (!request.ok()) {
     LogAccountLine(session, 1, "->请求未发送：" + request.error);
     c.awaited_action.clear();
+    c.awaited_module.clear();
     return 0;
   }
   if (!SendRequest(session, request.frame, options.seconds)) {
-    if (!ref.Gone()) c.awaited_action.clear();
+    if (!ref.Gone()) {
+      c.awaited_action.clear();
+      c.awaited_module.clear();
+    }
     return 0;
   }
   if (options.after_send && !ref.Gone()) options.after_send();

@@ -2,14 +2,15 @@
 // Sending a game request on an account's link and waiting for its reply: the one pattern every
 // request routine follows.
 //
-//   1. the session's awaited action := the action (or the options' awaited action);
+//   1. the session's awaited module and action := the request's (the options may name another
+//      action of the same module);
 //   2. the frame is built from the schema (core/request_encoding.h); a refused request is
 //      logged for the account with its reason and the routine returns 0, nothing sent;
 //   3. SendRequest arms the wait countdown (seconds), sends, and pauses 200 ms; a sent request
 //      runs the options' after_send;
 //   4. sent: poll the wait countdown every 100 ms until it is 0 (the reply, or the 1-second timer
 //      counting it down), or pause 500 ms instead when the options say so; return 1;
-//   5. refused or failed: awaited action := "", return 0.
+//   5. refused or failed: awaited module and action := "", return 0.
 // Every wait ends early, returning 1 after a send, when the session is removed or the program
 // quits; callers check their SessionRef before touching the session again.
 #include <cstdint>
@@ -32,7 +33,8 @@ int32_t SendRequest(AccountSession& session, const Bytes& frame, int32_t seconds
 
 struct RequestOptions {
   int32_t seconds = 10;
-  // The reply that ends the wait, when it is not the action's own ("practice_notify").
+  // The reply of the same module that ends the wait, when it is not the action's own
+  // ("practice_notify").
   std::string awaited_action;
   // No polling: pause 500 ms after a successful send and return (the two closing requests).
   bool pause_instead_of_wait = false;

@@ -1,0 +1,24 @@
+#pragma once
+// The main window's redraws that the reply dispatch asks for after replies of the selected
+// account. The window installs them; until it does (and in programs without a window) they do
+// nothing.
+#include <functional>
+
+struct AccountSession;
+
+struct PanelRefreshers {
+  std::function<void(AccountSession&)> account_info;
+  std::function<void(AccountSession&)> multiple_mission_time;
+  std::function<void(AccountSession&)> world_boss_status;
+  std::function<void(AccountSession&)> heroes_war_time;
+};
+extern PanelRefreshers g_panel_refreshers;
+
+// The information panel with this session's character.
+void ShowAccountInfo(AccountSession& session);
+// The team-dungeon time label.
+void ShowMultipleMissionTime(AccountSession& session);
+// The world boss's time and life.
+void ShowWorldBossStatus(AccountSession& session);
+// The heroes-war time label.
+void ShowHeroesWarTime(AccountSession& session);

@@ -1,0 +1,53 @@
+#pragma once
+// Everything a game server sends to an account: the handshake answers, and reply frames cut
+// from the account's receive buffer, decoded and handed to their module's reply dispatcher.
+//
+// The socket's data handler only keeps the bytes and posts one cut for all arrivals until the
+// cut starts; the cut runs from the event loop, so reply handlers may send requests and wait,
+// and their replies arrive (and are cut by a nested cut) during that wait.
+#include <cstddef>
+#include <string_view>
+
+#include "platform/json.h"
+
+struct AccountSession;
+class GameSocket;
+
+// A reply frame's length field: at least 1, at most this many payload bytes.
+constexpr size_t kMaxReplyFrameBytes = 16u << 20;
+
+// The data handler of the session's socket: bytes of a socket that is not (or no longer) the
+// session's, or of a removed session, are dropped.
+void OnGameSocketData(AccountSession& session, GameSocket& socket, std::string_view bytes);
+
+// By link state: "step1" ends the wait (wait countdown 0) when the bytes, read as text up to a
+// zero byte, hold "<?xml"; "step2" ends it when they are the single byte 01; either way the
+// bytes are not kept. Any other state appends them to the receive buffer and posts a cut unless
+// one is posted already. Only sessions owned by a std::shared_ptr can have a cut posted.
+void ReceiveGameData(AccountSession& session, std::string_view bytes);
+
+// Dispatches the whole frames at the start of the receive buffer one at a time, reading the
+// buffer afresh after each (a reply handler's wait lets later arrivals join it, and a nested
+// cut may take frames meanwhile). A length below 1 or above kMaxReplyFrameBytes empties the
+// buffer with a log line: nothing after it could be framed. Stops when the session is removed
+// or the program quits; an incomplete frame waits for more bytes.
+void CutReplyFrames(AccountSession& session);
+
+// Decodes one payload and routes it. A payload the decoder drops (a compressed reply that does
+// not inflate) is logged and goes no further; one whose module or action the tables lack goes
+// no further silently. When the reply's module and action are the awaited ones the wait
+// countdown becomes 0 before any handler runs (only the action is compared when no module is
+// awaited). Chat replies stop there; the others go to their module's dispatcher, and after
+// the player, team-dungeon, world-boss and heroes-war dispatchers the matching panel is redrawn
+// when the selected account's nickname is this session's.
+void DispatchReply(AccountSession& session, std::string_view payload);
+
+using ModuleReplyDispatcher = void (*)(AccountSession& session, std::string_view action,
+                                       const Json& reply);
+struct ModuleRoute {
+  std::string_view module;
+  ModuleReplyDispatcher dispatcher = nullptr;
+  void (*refresh)(AccountSession& session) = nullptr;  // redraw for the selected account
+};
+// The route of a module name; nullptr for a module that no dispatcher handles.
+const ModuleRoute* FindModuleRoute(std::string_view module);

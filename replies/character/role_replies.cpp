@@ -1,0 +1,3 @@
+#include "replies/character/role_replies.h"
+
+void DispatchRoleReply(AccountSession& session, std::string_view action, const Json& reply) {}

@@ -1,0 +1,3 @@
+#include "replies/character/town_replies.h"
+
+void DispatchTownReply(AccountSession& session, std::string_view action, const Json& reply) {}
