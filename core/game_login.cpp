@@ -1,5 +1,7 @@
 #include "core/game_login.h"
 
+#include <string>
+
 #include "automation/farm_requests.h"
 #include "automation/heroes_war_requests.h"
 #include "automation/item_requests.h"
@@ -48,7 +50,10 @@ int32_t RunLogin(AccountSession& session, std::string_view action, const Json& v
 }  // namespace
 
 int64_t LoginNumber(std::string_view text) {
-  Json value = ParseJson(text);
+  // Inside a list, since the reader cannot tell where a bare number ends; one element only.
+  const Json list = ParseJson("[" + std::string(text) + "]");
+  if (list.Size() != 1) return 0;
+  const Json value = list.At(0);
   const json_type type = json_object_get_type(value.get());
   if (type != json_type_int && type != json_type_double) return 0;
   return JsonToInt64(value.get());
