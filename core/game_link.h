@@ -1,5 +1,6 @@
 #pragma once
-// An account's game socket and the events it raises.
+// An account's game link: its socket and the events it raises, the connect with its handshake,
+// and what follows a close: the reconnect.
 //
 // The socket's handlers hold a weak reference to their session object, never only its account
 // key: a late event of a released socket, or of a removed session, reaches nobody, and a new
