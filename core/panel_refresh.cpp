@@ -24,3 +24,11 @@ void ShowWorldBossStatus(AccountSession& session) {
 void ShowHeroesWarTime(AccountSession& session) {
   Call(g_panel_refreshers.heroes_war_time, session);
 }
+
+void FillReceivableQuestList(AccountSession& session) {
+  Call(g_panel_refreshers.receivable_quest_list, session);
+}
+
+void FillAcceptedQuestList(AccountSession& session) {
+  Call(g_panel_refreshers.accepted_quest_list, session);
+}

@@ -11,6 +11,8 @@ struct PanelRefreshers {
   std::function<void(AccountSession&)> multiple_mission_time;
   std::function<void(AccountSession&)> world_boss_status;
   std::function<void(AccountSession&)> heroes_war_time;
+  std::function<void(AccountSession&)> receivable_quest_list;
+  std::function<void(AccountSession&)> accepted_quest_list;
 };
 extern PanelRefreshers g_panel_refreshers;
 
@@ -22,3 +24,7 @@ void ShowMultipleMissionTime(AccountSession& session);
 void ShowWorldBossStatus(AccountSession& session);
 // The heroes-war time label.
 void ShowHeroesWarTime(AccountSession& session);
+// The quest list view "任务_列表框" with the quests this session can accept.
+void FillReceivableQuestList(AccountSession& session);
+// The same with the player's own quests; the login's data load shows them too.
+void FillAcceptedQuestList(AccountSession& session);

@@ -1,0 +1,53 @@
+#include "core/program_globals.h"
+
+#include "core/account_list.h"
+#include "core/app_record.h"
+#include "core/game_data.h"
+#include "core/protocol.h"
+#include "login/account_record.h"
+#include "login/proxy_setting.h"
+
+std::vector<std::string> g_ad_lines;
+int32_t g_ad_index = 0;
+int32_t g_web_login_busy = 0;
+std::string g_browser_qq;
+std::string g_browser_popup_url;
+std::string g_hosting_buffer;
+
+namespace {
+
+void EmptyProtocolTables() {
+  // Empty texts leave every table and the reply index built from them empty.
+  LoadProtocolTablesFrom("", "", "");
+  g_codec_names = CodecNames();
+}
+
+}  // namespace
+
+void InitGlobals() {
+  ReleaseAllSessions();
+  g_proxy.Set({});
+  g_app = AppRecord();
+  EmptyProtocolTables();
+  g_game_data = GameData();
+  g_ad_lines.clear();
+  g_account_records.clear();
+  g_ad_index = 0;
+  g_web_login_busy = 0;
+  g_browser_qq.clear();
+  g_browser_popup_url.clear();
+  g_hosting_buffer.clear();
+}
+
+void FreeGlobals() {
+  ReleaseAllSessions();
+  g_proxy.Set({});
+  g_app = AppRecord();
+  EmptyProtocolTables();
+  g_game_data = GameData();
+  g_hosting_buffer = std::string();
+  g_ad_lines = std::vector<std::string>();
+  g_account_records = std::vector<AccountRecord>();
+  g_browser_qq = std::string();
+  g_browser_popup_url = std::string();
+}
