@@ -16,38 +16,26 @@ std::string g_hosting_buffer;
 
 namespace {
 
-void EmptyProtocolTables() {
+// Every record empty, in the order the program lets them go at its end.
+void EmptyGlobals() {
+  ReleaseAllSessions();
+  g_proxy.Set({});
+  g_app = AppRecord();
   // Empty texts leave every table and the reply index built from them empty.
   LoadProtocolTablesFrom("", "", "");
   g_codec_names = CodecNames();
-}
-
-}  // namespace
-
-void InitGlobals() {
-  ReleaseAllSessions();
-  g_proxy.Set({});
-  g_app = AppRecord();
-  EmptyProtocolTables();
-  g_game_data = GameData();
-  g_ad_lines.clear();
-  g_account_records.clear();
-  g_ad_index = 0;
-  g_web_login_busy = 0;
-  g_browser_qq.clear();
-  g_browser_popup_url.clear();
-  g_hosting_buffer.clear();
-}
-
-void FreeGlobals() {
-  ReleaseAllSessions();
-  g_proxy.Set({});
-  g_app = AppRecord();
-  EmptyProtocolTables();
   g_game_data = GameData();
   g_hosting_buffer = std::string();
   g_ad_lines = std::vector<std::string>();
   g_account_records = std::vector<AccountRecord>();
   g_browser_qq = std::string();
   g_browser_popup_url = std::string();
+  g_ad_index = 0;
+  g_web_login_busy = 0;
 }
+
+}  // namespace
+
+void InitGlobals() { EmptyGlobals(); }
+
+void FreeGlobals() { EmptyGlobals(); }
