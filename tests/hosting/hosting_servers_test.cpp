@@ -51,7 +51,8 @@ class HostingServerFile : public ::testing::Test {
 };
 
 TEST_F(HostingServerFile, ReadsTheListOfTheCurrentDirectory) {
-  ASSERT_TRUE(Write(current_.path(), Gbk(u8"[电信一区]\r\nIP=x\r\n[WEBNAME]\r\nWEBLIST=电信一区|网通||\r\n")));
+  ASSERT_TRUE(Write(current_.path(),
+                    Gbk(u8"[电信一区]\r\nIP=x\r\n[WEBNAME]\r\nWEBLIST=电信一区|网通||\r\n")));
   EXPECT_EQ(ReadHostingServerNames(), (Names{Gbk(u8"电信一区"), Gbk(u8"网通"), ""}));
 }
 

@@ -171,7 +171,11 @@ TEST_F(StartUpTest, ProgramStartsAndEndsCleanly) {
       AddSession(s);
       QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
     };
-    QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(1); });
+    // Ends a start-up that hangs; gone with the test.
+    QTimer hang_guard;
+    hang_guard.setSingleShot(true);
+    QObject::connect(&hang_guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    hang_guard.start(5000);
     code = QApplication::exec();
     EXPECT_EQ(window.accountList()->model()->rowCount(), 1);
     SetQuitting(true);
