@@ -115,7 +115,7 @@ FakePortal::FakePortal() {
   server_list_pages_["qzone"] = Utf8(
       u8"<div id=\"top\"></div><div class=\"con_daqu_1\"><ul>"
       u8"<li><a href=\"javascript:loginNew('s1',1,'qz')\"><em class=\"fl\">双线1区</em></a></li>"
-      u8"<li><a href=\"javascript:loginNew('s2',2,'qz')\"><em class=\"fl\">电信-25区(New)</em>"
+      u8"<li><a href=\"javascript:loginNew('s25',25,'qz')\"><em class=\"fl\">电信-25区(New)</em>"
       u8"</a></li></ul></div>");
   server_list_pages_["pengyou"] = Utf8(
       u8"<div class=\"con_daqu_1\"><ul>"
@@ -138,8 +138,8 @@ const FakePortal::QqHosts* FakePortal::QzoneHosts() {
   static const QqHosts hosts = {
       "qzone",           "qzone.test",        "check.qzone.test", "captcha.qzone.test",
       "login.qzone.test", "",                 "",                 "user.qzone.test",
-      "appframe.qzone.test", "canvas.qzone.test", "open.qzone.test", "gs.qzone.test",
-      "s1.qzone.test",   "qzoneapp.test",     "15000101"};
+      "appframe.qzone.test", "canvas.qzone.test", "open.qzone.test", "gs.qzonegame.test",
+      "s1.qzonegame.test",   "qzoneapp.test",     "15000101"};
   return &hosts;
 }
 
@@ -147,8 +147,8 @@ const FakePortal::QqHosts* FakePortal::PengyouHosts() {
   static const QqHosts hosts = {
       "pengyou",           "pengyou.test",        "check.pengyou.test", "captcha.pengyou.test",
       "login.pengyou.test", "apps.pengyou.test",  "www.pengyou.test",   "",
-      "appframe.pengyou.test", "canvas.pengyou.test", "open.pengyou.test", "gs.pengyou.test",
-      "s1.pengyou.test",   "pengyouapp.test",     "15004601"};
+      "appframe.pengyou.test", "canvas.pengyou.test", "open.pengyou.test", "gs.pengyougame.test",
+      "s1.pengyougame.test",   "pengyouapp.test",     "15004601"};
   return &hosts;
 }
 
@@ -417,16 +417,6 @@ void FakePortal::ServeQq(const QqHosts& h) {
                "\",\"seqid\":77};\r\n");
          });
 
-  Handle(h.game_address, "/", [this, portal, page = std::string(h.game_page)](
-                                  const HttpTestRequest& r) {
-    const QqScript script = ScriptOf(portal);
-    if (script.frame) {
-      return HttpTestResponse::Text("<HTML><FRAMESET><FRAME SRC=\"http://" + Host(page) +
-                                    "/game.php?seqid=77\"></FRAMESET></HTML>");
-    }
-    return HttpTestResponse::Text("<html>no frame here</html>");
-  });
-
   auto game_page = [this, portal](const HttpTestRequest&) {
     const QqScript script = ScriptOf(portal);
     std::string host;
@@ -447,8 +437,13 @@ void FakePortal::ServeQq(const QqHosts& h) {
     return response;
   };
   Handle(h.game_page, "/game.php", game_page);
-  // Without a frame the game address itself is the game page.
-  Handle(h.game_address, "/game.php", game_page);
+  // Some game addresses answer with a frame around the game page, others with the page itself.
+  Handle(h.game_address, "/", [this, portal, game_page, page = std::string(h.game_page)](
+                                  const HttpTestRequest& r) {
+    if (!ScriptOf(portal).frame) return game_page(r);
+    return HttpTestResponse::Text("<HTML><FRAMESET><FRAME SRC=\"http://" + Host(page) +
+                                  "/game.php?seqid=77\"></FRAMESET></HTML>");
+  });
 }
 
 void FakePortal::ServeYaowan() {

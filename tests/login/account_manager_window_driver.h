@@ -12,6 +12,9 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
+
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -25,6 +28,7 @@ class ManagerWindowDriver {
  public:
   ManagerWindowDriver() { Open(); }
   ~ManagerWindowDriver() {
+    for (QPointer<QTimer>& timer : timers_) delete timer;
     Close();
     // The next test must not meet this one's login or refreshes.
     WaitPumpingUntil(
@@ -117,6 +121,20 @@ class ManagerWindowDriver {
     QCoreApplication::sendEvent(CaptchaBox(), &press);
     QCoreApplication::sendEvent(CaptchaBox(), &release);
   }
+  // Runs action once, from a timer, as soon as ready() holds. A login's waits run nested inside
+  // the test's own wait, so the test answers them from events, as a user does.
+  void When(std::function<bool()> ready, std::function<void()> action) {
+    auto* timer = new QTimer;
+    timers_.emplace_back(timer);
+    QObject::connect(timer, &QTimer::timeout, [timer, ready, action] {
+      if (!ready()) return;
+      timer->stop();
+      action();
+    });
+    timer->start(10);
+  }
+  bool CaptchaShown() { return CaptchaPanel() && CaptchaPanel()->isVisible(); }
+
   bool WaitForLoginEnd(int timeout_ms = 60000) {
     return WaitPumpingUntil([] { return !PortalLoginRunning(); }, timeout_ms);
   }
@@ -127,4 +145,5 @@ class ManagerWindowDriver {
 
  private:
   QPointer<AccountManagerWindow> window_;
+  std::vector<QPointer<QTimer>> timers_;
 };
