@@ -4,7 +4,6 @@
 // A missing file or key reads as the default its caller gives, so the file holds only what
 // differs; nothing here writes it unless asked.
 #include <QString>
-
 #include <string>
 #include <string_view>
 

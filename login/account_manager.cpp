@@ -14,7 +14,8 @@ std::string StoredServerName(std::string_view server_item_text) {
 
 int32_t ServerNumberOf(std::string_view server_name, int32_t server_id) {
   const size_t dash = GbkFind(server_name, "-");
-  const int32_t number = dash == std::string_view::npos ? 0 : TextToInt32(server_name.substr(dash + 1));
+  const int32_t number =
+      dash == std::string_view::npos ? 0 : TextToInt32(server_name.substr(dash + 1));
   return number != 0 ? number : server_id;
 }
 
@@ -30,9 +31,8 @@ CommitOutcome CommitAccountPanel(const AccountPanelInput& input, bool modify_mod
     outcome.message = "请填写密码！";
   } else if (!IsStorableAccountField(input.account)) {
     outcome.message = "帐号不能含有逗号或换行！";
-  } else if (modify_mode &&
-             (g_edited_account < 1 ||
-              static_cast<size_t>(g_edited_account) > g_account_records.size())) {
+  } else if (modify_mode && (g_edited_account < 1 ||
+                             static_cast<size_t>(g_edited_account) > g_account_records.size())) {
     outcome.message = "要修改的帐号已不存在！";
   }
   if (!outcome.message.empty()) return outcome;

@@ -43,8 +43,8 @@ QString Caption(std::string_view text) {
   return caption;
 }
 
-QPushButton* Button(QWidget* parent, const char16_t* name, int left, int top, int width,
-                    int height, std::string_view caption) {
+QPushButton* Button(QWidget* parent, const char16_t* name, int left, int top, int width, int height,
+                    std::string_view caption) {
   auto* button = Place<QPushButton>(parent, name, left, top, width, height);
   button->setText(Caption(caption));
   button->setAutoDefault(false);
@@ -111,8 +111,7 @@ AccountManagerWindow::AccountManagerWindow(QWidget* parent) : QWidget(parent, Qt
   captcha_box_ = Place<QLineEdit>(captcha_panel_, u"验证码框", 134, 8, 98, 40);
   captcha_panel_->hide();
 
-  connect(operator_box_, &QComboBox::currentIndexChanged, this,
-          [this] { OnOperatorSelected(); });
+  connect(operator_box_, &QComboBox::currentIndexChanged, this, [this] { OnOperatorSelected(); });
   connect(update_button_, &QPushButton::clicked, this, &AccountManagerWindow::UpdateServerList);
   connect(commit_button_, &QPushButton::clicked, this, &AccountManagerWindow::OnCommitAccount);
   connect(invert, &QPushButton::clicked, this, &AccountManagerWindow::OnInvertChecks);
@@ -149,7 +148,8 @@ void AccountManagerWindow::LoadOperators() {
   const QSignalBlocker quiet(operator_box_);
   operator_box_->clear();
   int position = 0;
-  for (const std::string& name : ReadOperators()) operator_box_->addItem(TextToQString(name), ++position);
+  for (const std::string& name : ReadOperators())
+    operator_box_->addItem(TextToQString(name), ++position);
   operator_box_->setCurrentIndex(-1);
 }
 

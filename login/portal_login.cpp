@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
-
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -46,9 +45,8 @@ void Line(std::string_view text) {
 bool IsQqOperator(std::string_view op) { return op == kQzone || op == kPengyou; }
 
 Bytes CheckFor(const AccountRecord& record) {
-  return record.operator_name == kPengyou
-             ? PengyouCheck(record.account, g_verify_code, g_uin_hex)
-             : QzoneCheck(record.account, g_verify_code, g_uin_hex);
+  return record.operator_name == kPengyou ? PengyouCheck(record.account, g_verify_code, g_uin_hex)
+                                          : QzoneCheck(record.account, g_verify_code, g_uin_hex);
 }
 
 enum class CaptchaOutcome { kGo, kFailed, kQuitting };
@@ -66,9 +64,8 @@ CaptchaOutcome AwaitVerifyCode(const Bytes& picture, std::string& reason) {
   Line("->请输入验证码");
   run.awaiting_captcha = true;
   run.captcha_cancelled = false;
-  WaitPumpingUntil(
-      [&run] { return !g_verify_code.empty() || run.captcha_cancelled || !run.view; },
-      kCaptchaWaitMs);
+  WaitPumpingUntil([&run] { return !g_verify_code.empty() || run.captcha_cancelled || !run.view; },
+                   kCaptchaWaitMs);
   run.awaiting_captcha = false;
   if (IsQuitting()) return CaptchaOutcome::kQuitting;
   if (!g_verify_code.empty()) return CaptchaOutcome::kGo;
@@ -104,10 +101,14 @@ int32_t RunLogin() {
         return 0;
       case CaptchaOutcome::kFailed:
         break;
-      case CaptchaOutcome::kGo:
-        result = op == kPengyou ? PengyouLogin(session, g_verify_code, g_uin_hex, reason)
-                                : QzoneLogin(session, g_verify_code, g_uin_hex, reason);
+      case CaptchaOutcome::kGo: {
+        // Copies: the window's events may change the program-wide values while the login waits.
+        const std::string code = g_verify_code;
+        const std::string salt = g_uin_hex;
+        result = op == kPengyou ? PengyouLogin(session, code, salt, reason)
+                                : QzoneLogin(session, code, salt, reason);
         break;
+      }
     }
   } else if (op == kYaowan) {
     result = YaowanLogin(session, reason);
@@ -149,7 +150,8 @@ void OnAccountListDoubleClick(PortalLoginView& view, int32_t index) {
   view.ClearCaptchaBox();
   view.ClearLoginLog();
   if (QCoreApplication* app = QCoreApplication::instance()) {
-    QMetaObject::invokeMethod(app, [] { RunLogin(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [] { RunLogin(); }, Qt::QueuedConnection);
   } else {
     RunLogin();
   }

@@ -1,9 +1,11 @@
 #include "login/qq_login.h"
 
+#include <json-c/json.h>
+
 #include <QCryptographicHash>
 #include <QDateTime>
-
-#include <json-c/json.h>
+#include <algorithm>
+#include <cctype>
 
 #include "core/account_session.h"
 #include "core/app_record.h"
@@ -56,8 +58,9 @@ constexpr PortalTexts kPengyouTexts = {
 constexpr size_t kCookieRoom = 1024;
 
 std::string Md5(std::string_view bytes) {
-  return QCryptographicHash::hash(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
-                                  QCryptographicHash::Md5)
+  return QCryptographicHash::hash(
+             QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
+             QCryptographicHash::Md5)
       .toStdString();
 }
 
@@ -110,6 +113,21 @@ std::string HashFromDigest(std::string_view digest, std::string_view salt,
                            std::string_view verify_code) {
   const std::string h1 = UpperHex(Md5(std::string(digest) + SaltBytes(salt)));
   return UpperHex(Md5(h1 + UpperAscii(verify_code)));
+}
+
+// The text between two ASCII markers (either case) of a UTF-8 reply. A byte search is exact on
+// UTF-8, whose multi-byte characters never hold an ASCII byte; the GBK-aware search is not.
+std::string Utf8Between(std::string_view text, std::string_view start, std::string_view end) {
+  auto same = [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) ==
+           std::tolower(static_cast<unsigned char>(b));
+  };
+  auto from = std::search(text.begin(), text.end(), start.begin(), start.end(), same);
+  if (from == text.end()) return {};
+  from += static_cast<std::ptrdiff_t>(start.size());
+  auto to = std::search(from, text.end(), end.begin(), end.end(), same);
+  if (to == text.end()) return {};
+  return std::string(from, to);
 }
 
 // JSON of a reply: members read from the UTF-8 bytes the portal sent, texts converted then, so
@@ -168,8 +186,9 @@ CheckReply ParseCheckReply(std::string_view reply) {
 Bytes QqCheck(const QqPortalSettings& portal, std::string_view account, std::string& verify_code,
               std::string& salt) {
   // The check reply is plain ASCII script; its bytes are taken as they are.
-  const Bytes reply = HttpRequest("http://" + portal.check_host + "/check?uin=" +
-                                  PercentEncode(account) + "&appid=15000101&r=0.9109565836793243");
+  const Bytes reply =
+      HttpRequest("http://" + portal.check_host + "/check?uin=" + PercentEncode(account) +
+                  "&appid=15000101&r=0.9109565836793243");
   const CheckReply parsed = ParseCheckReply(reply);
   verify_code = parsed.verify_code;
   salt = parsed.salt;
@@ -204,15 +223,15 @@ int32_t QqLogin(const QqPortalSettings& portal, AccountSession& session,
   std::string headers;
   if (portal.pengyou) {
     address += "&aid=15004601&u1=http%3A%2F%2F" + portal.apps_host + "%2F" + appid;
-    headers = "Referer: http://" + portal.home_host + "/?http%3A%2F%2F" + portal.apps_host +
-              "%2F" + appid + "%3Fadtag%3Dapplist_shouye";
+    headers = "Referer: http://" + portal.home_host + "/?http%3A%2F%2F" + portal.apps_host + "%2F" +
+              appid + "%3Fadtag%3Dapplist_shouye";
   } else {
     std::string zone = portal.zone_host;
     for (size_t at = 0; (at = zone.find('.', at)) != std::string::npos; at += 3) {
       zone.replace(at, 1, "%2E");
     }
-    address += "&aid=15000101&u1=http%3A%2F%2F" + zone + "%2F" + PercentEncode(portal.zone_qq_number) +
-               "%23%21app%3D" + appid;
+    address += "&aid=15000101&u1=http%3A%2F%2F" + zone + "%2F" +
+               PercentEncode(portal.zone_qq_number) + "%23%21app%3D" + appid;
   }
   address += texts.login_tail;
   const std::string login_reply = HttpGetText(address, headers);
@@ -222,21 +241,21 @@ int32_t QqLogin(const QqPortalSettings& portal, AccountSession& session,
   }
 
   // 3-5: the application frame, with the token of the login's skey.
-  const std::string skey_address =
-      portal.pengyou ? "http://" + portal.apps_host + "/" : "http://" + portal.login_host + "/login";
+  const std::string skey_address = portal.pengyou ? "http://" + portal.apps_host + "/"
+                                                  : "http://" + portal.login_host + "/login";
   const std::string gtk = ComputeGtk(GetSystemCookie(skey_address, "skey").substr(0, kCookieRoom));
   const std::string frame_referer =
       portal.pengyou ? "Referer: http://" + portal.apps_host + "/" + appid + "?adtag=applist_shouye"
                      : "Referer: http://" + portal.zone_host + "/" + account + "#!app=" + appid;
-  const Bytes frame = HttpRequest("http://" + portal.app_frame_host +
-                                      "/cgi-bin/qzapps/appframe.cgi?appid=" + appid +
-                                      texts.frame_query + gtk,
-                                  "GET", frame_referer);
+  const Bytes frame =
+      HttpRequest("http://" + portal.app_frame_host +
+                      "/cgi-bin/qzapps/appframe.cgi?appid=" + appid + texts.frame_query + gtk,
+                  "GET", frame_referer);
   if (frame.empty()) {
     reason = "登录失败，请用网页登陆窗口登陆游戏";
     return 0;
   }
-  const Json reply = ParseLeadingJson(PageBetween(frame, "_Callback(", ");"));
+  const Json reply = ParseLeadingJson(Utf8Between(frame, "_Callback(", ");"));
   const Json msg = reply.Member("msg");
   if (!msg) return 0;
   const std::string msg_text = AnyAsText(msg);
@@ -267,19 +286,18 @@ int32_t QqLogin(const QqPortalSettings& portal, AccountSession& session,
 
   // 9-10: the open-game service names the game server.
   const std::string server_id = std::to_string(record.server_id);
-  const Bytes game_login =
-      HttpRequest("http://" + portal.open_game_host + "/app/login.php?appid=" + appid +
-                  "&serverid=" + server_id + "&action=release&rd=0.7617876435295225&_=" +
-                  ScriptTimeMillis());
+  const Bytes game_login = HttpRequest(
+      "http://" + portal.open_game_host + "/app/login.php?appid=" + appid +
+      "&serverid=" + server_id + "&action=release&rd=0.7617876435295225&_=" + ScriptTimeMillis());
   const size_t assign = game_login.find("= {");
   if (assign == std::string::npos) return 0;
   const Json game = ParseLeadingJson(std::string_view(game_login).substr(assign + 2));
   const Json ret = game.Member("ret");
   const Json serverurl = game.Member("serverurl");
   if (!IsNumber(ret) || JsonToDouble(ret.get()) != 0 || !IsText(serverurl)) return 0;
-  link.game_url = UrlDecode(JsonToText(serverurl.get())) + "/?seqid=" +
-                  AnyAsText(game.Member("seqid")) + "&serverid=" + server_id + texts.platform +
-                  appid + texts.s_from + params;
+  link.game_url = UrlDecode(JsonToText(serverurl.get())) +
+                  "/?seqid=" + AnyAsText(game.Member("seqid")) + "&serverid=" + server_id +
+                  texts.platform + appid + texts.s_from + params;
 
   // 11: the game page, behind a frame on some servers.
   std::string page = HttpGetText(link.game_url);
@@ -288,7 +306,8 @@ int32_t QqLogin(const QqPortalSettings& portal, AccountSession& session,
   if (tag != std::string::npos) {
     const size_t from = tag + frame_tag.size() - 7;
     const size_t quote = page.find('"', from);
-    link.game_url = page.substr(from, quote == std::string::npos ? std::string::npos : quote - from);
+    link.game_url =
+        page.substr(from, quote == std::string::npos ? std::string::npos : quote - from);
     page = HttpGetText(link.game_url);
   }
 
@@ -310,8 +329,8 @@ int32_t QzoneLogin(AccountSession& session, std::string_view verify_code, std::s
   return QqLogin(QzoneSettings(), session, verify_code, salt, reason);
 }
 
-int32_t PengyouLogin(AccountSession& session, std::string_view verify_code,
-                     std::string_view salt, std::string& reason) {
+int32_t PengyouLogin(AccountSession& session, std::string_view verify_code, std::string_view salt,
+                     std::string& reason) {
   return QqLogin(PengyouSettings(), session, verify_code, salt, reason);
 }
 

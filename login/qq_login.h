@@ -40,8 +40,8 @@ int32_t QqLogin(const QqPortalSettings& portal, AccountSession& session,
                 std::string_view verify_code, std::string_view salt, std::string& reason);
 int32_t QzoneLogin(AccountSession& session, std::string_view verify_code, std::string_view salt,
                    std::string& reason);
-int32_t PengyouLogin(AccountSession& session, std::string_view verify_code,
-                     std::string_view salt, std::string& reason);
+int32_t PengyouLogin(AccountSession& session, std::string_view verify_code, std::string_view salt,
+                     std::string& reason);
 
 // The portal's password hash, 32 upper-case hex digits: MD5 over the password's digest and the
 // salt bytes, then MD5 over that hex text and the verify code in upper case. HashPassword digests

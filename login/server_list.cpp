@@ -96,19 +96,17 @@ std::vector<ServerEntry> ReadServers(std::string_view operator_name) {
 }
 
 std::optional<std::string> QqServerListValue(std::string_view page) {
-  return EntriesOf(PageCutFrom(page, "con_daqu_", "</div>"), "javascript:loginNew(",
-                   [](std::string_view piece) {
-                     return Entry(PageBetween(piece, "fl\">", "</em>"),
-                                  PageBetween(piece, ",", ",'"));
-                   });
+  return EntriesOf(
+      PageCutFrom(page, "con_daqu_", "</div>"), "javascript:loginNew(", [](std::string_view piece) {
+        return Entry(PageBetween(piece, "fl\">", "</em>"), PageBetween(piece, ",", ",'"));
+      });
 }
 
 std::optional<std::string> YaowanServerListValue(std::string_view page) {
-  return EntriesOf(PageCutFrom(page, ">所有服务器</h1>", "</div>"), "<a href=",
-                   [](std::string_view piece) {
-                     return Entry(PageBetween(piece, "\">", "<"),
-                                  PageBetween(piece, "&district_id=", "\""));
-                   });
+  return EntriesOf(
+      PageCutFrom(page, ">所有服务器</h1>", "</div>"), "<a href=", [](std::string_view piece) {
+        return Entry(PageBetween(piece, "\">", "<"), PageBetween(piece, "&district_id=", "\""));
+      });
 }
 
 std::optional<std::string> Wan37ServerListValue(std::string_view page) {
@@ -127,11 +125,10 @@ int32_t FetchQqServerList(std::string_view operator_name) {
 
 int32_t FetchYaowanServerList() {
   const YaowanSettings portal = YaowanPortalSettings();
-  const std::string login = HttpGetText("http://" + portal.member_host +
-                                        "/?m=user&action=jsonlogin&username=" +
-                                        PercentEncode(portal.server_list_user) + "&password=" +
-                                        PercentEncode(portal.server_list_password) +
-                                        "&callback=ahpvo8450062124539");
+  const std::string login = HttpGetText(
+      "http://" + portal.member_host +
+      "/?m=user&action=jsonlogin&username=" + PercentEncode(portal.server_list_user) +
+      "&password=" + PercentEncode(portal.server_list_password) + "&callback=ahpvo8450062124539");
   if (GbkFind(login, "success\":1})") == std::string::npos) {
     MessageBox::Show("更新失败，请手动添加", "提示", MessageIcon::kError);
     return 0;

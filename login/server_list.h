@@ -5,7 +5,6 @@
 //   [Server] QQ空间=name[id]|name[id]|...          (one key per operator; both QQ portals
 //                                                   share "QQ空间")
 #include <QString>
-
 #include <cstdint>
 #include <optional>
 #include <string>

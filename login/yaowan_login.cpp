@@ -23,10 +23,10 @@ int32_t YaowanLogin(AccountSession& session, std::string& reason) {
   AccountRecord& record = session.account;
   GameConnection& link = session.connection;
 
-  const std::string member = HttpGetText(
-      "http://" + portal.member_host + "/?m=user&action=jsonlogin&username=" +
-      PercentEncode(record.account) + "&password=" + PercentEncode(record.password) +
-      "&callback=ahpvo8450062124539");
+  const std::string member =
+      HttpGetText("http://" + portal.member_host +
+                  "/?m=user&action=jsonlogin&username=" + PercentEncode(record.account) +
+                  "&password=" + PercentEncode(record.password) + "&callback=ahpvo8450062124539");
   if (GbkFind(member, "success\":-2})") != std::string::npos) {
     reason = "用户名或密码错误";
     return 0;
@@ -34,8 +34,8 @@ int32_t YaowanLogin(AccountSession& session, std::string& reason) {
   if (GbkFind(member, "success\":1})") == std::string::npos) return 0;
 
   const std::string district =
-      HttpGetText("http://" + portal.home_host + "/Default.php?m=game&game_id=47&district_id=" +
-                  std::to_string(record.server_id));
+      HttpGetText("http://" + portal.home_host +
+                  "/Default.php?m=game&game_id=47&district_id=" + std::to_string(record.server_id));
   if (GbkFind(district, "." + portal.game_domain + "//login_api.php?user=") == std::string::npos) {
     return 0;
   }
@@ -69,8 +69,8 @@ void ParseYaowanGamePage(AccountSession& session, std::string_view page) {
   record.platform = "vaz";
   link.host = Value(page, "&ip=");
   link.port = TextToInt32(Value(page, "&port="));
-  static const char* const kParams[] = {"&player_name=", "&hash_code=", "&time=",
-                                        "&source=",      "&regdate=",   "&id_card="};
+  static const char* const kParams[] = {
+      "&player_name=", "&hash_code=", "&time=", "&source=", "&regdate=", "&id_card="};
   for (size_t i = 0; i < 6; ++i) link.login_params[i] = Value(page, kParams[i]);
   record.login_name = link.login_params[0];
   record.game_server_id = Value(page, "&server_id=");

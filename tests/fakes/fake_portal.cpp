@@ -1,19 +1,23 @@
 #include "tests/fakes/fake_portal.h"
 
+#include <jpeglib.h>
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QString>
-
 #include <cstdio>
 #include <cstdlib>
-
-#include <jpeglib.h>
 
 #include "core/app_record.h"
 #include "core/program_settings.h"
 #include "platform/http_client.h"
 
 namespace {
+
+// Sections of the program settings file.
+constexpr char kQzoneSection[] = "QQ空间";
+constexpr char kPengyouSection[] = "QQ校友";
+constexpr char kYaowanSection[] = "要玩网";
 
 std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
@@ -83,14 +87,14 @@ HttpTestResponse Stalled() { return HttpTestResponse::Stall(); }
 }  // namespace
 
 struct FakePortal::QqHosts {
-  const char* portal;   // "qzone" or "pengyou"
-  const char* domain;   // the cookies' domain
+  const char* portal;  // "qzone" or "pengyou"
+  const char* domain;  // the cookies' domain
   const char* check;
   const char* captcha;
   const char* login;
-  const char* apps;     // QQ校友 only
-  const char* home;     // QQ校友 only
-  const char* zone;     // QQ空间 only
+  const char* apps;  // QQ校友 only
+  const char* home;  // QQ校友 only
+  const char* zone;  // QQ空间 only
   const char* app_frame;
   const char* canvas;
   const char* open_game;
@@ -99,14 +103,6 @@ struct FakePortal::QqHosts {
   const char* list_domain;
   const char* login_aid;
 };
-
-namespace {
-
-const char* const kQzoneSection = "QQ空间";
-const char* const kPengyouSection = "QQ校友";
-
-}  // namespace
-
 
 FakePortal::FakePortal() {
   qq_scripts_["qzone"] = QqScript{};
@@ -136,19 +132,43 @@ FakePortal::FakePortal() {
 
 const FakePortal::QqHosts* FakePortal::QzoneHosts() {
   static const QqHosts hosts = {
-      "qzone",           "qzone.test",        "check.qzone.test", "captcha.qzone.test",
-      "login.qzone.test", "",                 "",                 "user.qzone.test",
-      "appframe.qzone.test", "canvas.qzone.test", "open.qzone.test", "gs.qzonegame.test",
-      "s1.qzonegame.test",   "qzoneapp.test",     "15000101"};
+      .portal = "qzone",
+      .domain = "qzone.test",
+      .check = "check.qzone.test",
+      .captcha = "captcha.qzone.test",
+      .login = "login.qzone.test",
+      .apps = "",
+      .home = "",
+      .zone = "user.qzone.test",
+      .app_frame = "appframe.qzone.test",
+      .canvas = "canvas.qzone.test",
+      .open_game = "open.qzone.test",
+      .game_address = "gs.qzonegame.test",
+      .game_page = "s1.qzonegame.test",
+      .list_domain = "qzoneapp.test",
+      .login_aid = "15000101",
+  };
   return &hosts;
 }
 
 const FakePortal::QqHosts* FakePortal::PengyouHosts() {
   static const QqHosts hosts = {
-      "pengyou",           "pengyou.test",        "check.pengyou.test", "captcha.pengyou.test",
-      "login.pengyou.test", "apps.pengyou.test",  "www.pengyou.test",   "",
-      "appframe.pengyou.test", "canvas.pengyou.test", "open.pengyou.test", "gs.pengyougame.test",
-      "s1.pengyougame.test",   "pengyouapp.test",     "15004601"};
+      .portal = "pengyou",
+      .domain = "pengyou.test",
+      .check = "check.pengyou.test",
+      .captcha = "captcha.pengyou.test",
+      .login = "login.pengyou.test",
+      .apps = "apps.pengyou.test",
+      .home = "www.pengyou.test",
+      .zone = "",
+      .app_frame = "appframe.pengyou.test",
+      .canvas = "canvas.pengyou.test",
+      .open_game = "open.pengyou.test",
+      .game_address = "gs.pengyougame.test",
+      .game_page = "s1.pengyougame.test",
+      .list_domain = "pengyouapp.test",
+      .login_aid = "15004601",
+  };
   return &hosts;
 }
 
@@ -159,9 +179,9 @@ std::string FakePortal::Host(std::string_view name) const {
 std::vector<std::string> FakePortal::HostNames() const {
   std::vector<std::string> names;
   for (const QqHosts* h : {QzoneHosts(), PengyouHosts()}) {
-    for (const char* name : {h->check, h->captcha, h->login, h->apps, h->home, h->zone,
-                             h->app_frame, h->canvas, h->open_game, h->game_address,
-                             h->game_page}) {
+    for (const char* name :
+         {h->check, h->captcha, h->login, h->apps, h->home, h->zone, h->app_frame, h->canvas,
+          h->open_game, h->game_address, h->game_page}) {
       if (*name) names.emplace_back(name);
     }
     names.push_back(std::string("app") + kAppId + "." + h->list_domain);
@@ -190,10 +210,10 @@ void FakePortal::PointProgramHere() {
   qq(kQzoneSection, *QzoneHosts());
   qq(kPengyouSection, *PengyouHosts());
   SetProgramSetting(kQzoneSection, "ZoneQQ", "20000");
-  SetProgramSetting("要玩网", "MemberHost", Host("my.yaowan.test"));
-  SetProgramSetting("要玩网", "HomeHost", Host("www.yaowan.test"));
-  SetProgramSetting("要玩网", "GameHost", Host("dhsx.yaowan.test"));
-  SetProgramSetting("要玩网", "GameDomain", "dhsx.yaowan.test");
+  SetProgramSetting(kYaowanSection, "MemberHost", Host("my.yaowan.test"));
+  SetProgramSetting(kYaowanSection, "HomeHost", Host("www.yaowan.test"));
+  SetProgramSetting(kYaowanSection, "GameHost", Host("dhsx.yaowan.test"));
+  SetProgramSetting(kYaowanSection, "GameDomain", "dhsx.yaowan.test");
   SetProgramSetting("37wan", "GameHost", Host("dhsx.37wan.test"));
   SetHttpTestHosts(HostNames());
 }
@@ -321,8 +341,7 @@ std::string FakePortal::CaptchaPicture() {
   return picture;
 }
 
-void FakePortal::Handle(const std::string& host, const std::string& path,
-                        HttpTestHandler handler) {
+void FakePortal::Handle(const std::string& host, const std::string& path, HttpTestHandler handler) {
   server_.Handle(host, path, [this, host, path, handler](const HttpTestRequest& request) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -348,74 +367,78 @@ void FakePortal::ServeQq(const QqHosts& h) {
 
   Handle(h.captcha, "/getimage", [this, portal](const HttpTestRequest&) {
     const QqScript script = ScriptOf(portal);
-    HttpTestResponse response =
-        HttpTestResponse::Text(script.captcha_bytes.empty() ? CaptchaPicture() : script.captcha_bytes);
+    HttpTestResponse response = HttpTestResponse::Text(
+        script.captcha_bytes.empty() ? CaptchaPicture() : script.captcha_bytes);
     return response.With("Content-Type", "image/jpeg");
   });
 
-  Handle(h.login, "/login", [this, portal, domain, aid = std::string(h.login_aid)](
-                                const HttpTestRequest& r) {
-    const QqScript script = ScriptOf(portal);
-    if (!script.login_reply_utf8.empty()) return HttpTestResponse::Text(script.login_reply_utf8);
-    std::map<std::string, std::string> q = Query(r.query);
-    const std::string& uin = q["u"];
-    const std::string expected_code = script.captcha ? script.picture_code : script.check_code;
-    if (q["aid"] != aid) return HttpTestResponse::Text(Utf8(u8"ptuiCB('1','0','','0','登录失败');"));
-    if (Upper(q["verifycode"]) != Upper(expected_code)) {
-      return HttpTestResponse::Text(
-          Utf8(u8"ptuiCB('4','0','','0','您输入的验证码不正确，请重新输入。', '');"));
-    }
-    std::string password;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      auto it = qq_passwords_.find(uin);
-      if (it != qq_passwords_.end()) password = it->second;
-    }
-    if (password.empty() ||
-        q["p"] != ExpectedHash(password, std::strtoull(uin.c_str(), nullptr, 10), q["verifycode"])) {
-      return HttpTestResponse::Text(
-          Utf8(u8"ptuiCB('3','0','','0','您输入的帐号或密码不正确，请重新输入。', '');"));
-    }
-    HttpTestResponse ok =
-        HttpTestResponse::Text(Utf8(u8"ptuiCB('0','0','http://x/','0','登录成功！', 'nick');"));
-    ok.With("Set-Cookie", "skey=@S" + uin + "; Domain=" + domain + "; Path=/");
-    ok.With("Set-Cookie", "uin=o" + uin + "; Domain=" + domain + "; Path=/");
-    return ok;
-  });
+  Handle(
+      h.login, "/login",
+      [this, portal, domain, aid = std::string(h.login_aid)](const HttpTestRequest& r) {
+        const QqScript script = ScriptOf(portal);
+        if (!script.login_reply_utf8.empty())
+          return HttpTestResponse::Text(script.login_reply_utf8);
+        std::map<std::string, std::string> q = Query(r.query);
+        const std::string& uin = q["u"];
+        const std::string expected_code = script.captcha ? script.picture_code : script.check_code;
+        if (q["aid"] != aid)
+          return HttpTestResponse::Text(Utf8(u8"ptuiCB('1','0','','0','登录失败');"));
+        if (Upper(q["verifycode"]) != Upper(expected_code)) {
+          return HttpTestResponse::Text(
+              Utf8(u8"ptuiCB('4','0','','0','您输入的验证码不正确，请重新输入。', '');"));
+        }
+        std::string password;
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          auto it = qq_passwords_.find(uin);
+          if (it != qq_passwords_.end()) password = it->second;
+        }
+        if (password.empty() ||
+            q["p"] !=
+                ExpectedHash(password, std::strtoull(uin.c_str(), nullptr, 10), q["verifycode"])) {
+          return HttpTestResponse::Text(
+              Utf8(u8"ptuiCB('3','0','','0','您输入的帐号或密码不正确，请重新输入。', '');"));
+        }
+        HttpTestResponse ok =
+            HttpTestResponse::Text(Utf8(u8"ptuiCB('0','0','http://x/','0','登录成功！', 'nick');"));
+        ok.With("Set-Cookie", "skey=@S" + uin + "; Domain=" + domain + "; Path=/");
+        ok.With("Set-Cookie", "uin=o" + uin + "; Domain=" + domain + "; Path=/");
+        return ok;
+      });
 
-  Handle(h.app_frame, "/cgi-bin/qzapps/appframe.cgi",
-         [this, portal, canvas = std::string(h.canvas)](const HttpTestRequest& r) {
-           const QqScript script = ScriptOf(portal);
-           const std::string skey = CookieValue(r, "skey");
-           if (skey.empty() || Query(r.query)["g_tk"] != Gtk(skey)) {
-             return HttpTestResponse::Text("_Callback({\"msg\":\"nologin\"});");
-           }
-           if (!script.app_frame_msg_json.empty()) {
-             return HttpTestResponse::Text("_Callback({\"msg\":" + script.app_frame_msg_json +
-                                           "});");
-           }
-           if (!script.app_opened) {
-             return HttpTestResponse::Text(Utf8(u8"_Callback({\"msg\":\"未开通应用\"});"));
-           }
-           return HttpTestResponse::Text(
-               "_Callback({\"msg\":\"suc\",\"data\":{\"nowtime\":1355000000,\"openid\":\"OPENID1\","
-               "\"openkey\":\"OPENKEY1\",\"appheight\":600,\"appwidth\":760,\"pfkey\":\"PFKEY1\","
-               "\"canvasurl\":\"http://" +
-               Host(canvas) + "/cgi-bin/canvas\"}});");
-         });
+  Handle(
+      h.app_frame, "/cgi-bin/qzapps/appframe.cgi",
+      [this, portal, canvas = std::string(h.canvas)](const HttpTestRequest& r) {
+        const QqScript script = ScriptOf(portal);
+        const std::string skey = CookieValue(r, "skey");
+        if (skey.empty() || Query(r.query)["g_tk"] != Gtk(skey)) {
+          return HttpTestResponse::Text("_Callback({\"msg\":\"nologin\"});");
+        }
+        if (!script.app_frame_msg_json.empty()) {
+          return HttpTestResponse::Text("_Callback({\"msg\":" + script.app_frame_msg_json + "});");
+        }
+        if (!script.app_opened) {
+          return HttpTestResponse::Text(Utf8(u8"_Callback({\"msg\":\"未开通应用\"});"));
+        }
+        return HttpTestResponse::Text(
+            "_Callback({\"msg\":\"suc\",\"data\":{\"nowtime\":1355000000,\"openid\":\"OPENID1\","
+            "\"openkey\":\"OPENKEY1\",\"appheight\":600,\"appwidth\":760,\"pfkey\":\"PFKEY1\","
+            "\"canvasurl\":\"http://" +
+            Host(canvas) + "/cgi-bin/canvas\"}});");
+      });
 
   Handle(h.canvas, "/cgi-bin/canvas",
          [](const HttpTestRequest&) { return HttpTestResponse::Text("<html>canvas</html>"); });
 
-  Handle(h.open_game, "/app/login.php",
-         [this, portal, address = std::string(h.game_address)](const HttpTestRequest& r) {
-           const QqScript script = ScriptOf(portal);
-           if (CookieValue(r, "skey").empty()) return HttpTestResponse::Text("var result = {};");
-           return HttpTestResponse::Text(
-               "var result = {\"ret\":" + std::to_string(script.game_ret) +
-               ",\"serverurl\":\"http%3A%2F%2F" + address + "%3A" + std::to_string(port()) +
-               "\",\"seqid\":77};\r\n");
-         });
+  Handle(
+      h.open_game, "/app/login.php",
+      [this, portal, address = std::string(h.game_address)](const HttpTestRequest& r) {
+        const QqScript script = ScriptOf(portal);
+        if (CookieValue(r, "skey").empty()) return HttpTestResponse::Text("var result = {};");
+        return HttpTestResponse::Text("var result = {\"ret\":" + std::to_string(script.game_ret) +
+                                      ",\"serverurl\":\"http%3A%2F%2F" + address + "%3A" +
+                                      std::to_string(port()) + "\",\"seqid\":77};\r\n");
+      });
 
   auto game_page = [this, portal](const HttpTestRequest&) {
     const QqScript script = ScriptOf(portal);
@@ -438,12 +461,12 @@ void FakePortal::ServeQq(const QqHosts& h) {
   };
   Handle(h.game_page, "/game.php", game_page);
   // Some game addresses answer with a frame around the game page, others with the page itself.
-  Handle(h.game_address, "/", [this, portal, game_page, page = std::string(h.game_page)](
-                                  const HttpTestRequest& r) {
-    if (!ScriptOf(portal).frame) return game_page(r);
-    return HttpTestResponse::Text("<HTML><FRAMESET><FRAME SRC=\"http://" + Host(page) +
-                                  "/game.php?seqid=77\"></FRAMESET></HTML>");
-  });
+  Handle(h.game_address, "/",
+         [this, portal, game_page, page = std::string(h.game_page)](const HttpTestRequest& r) {
+           if (!ScriptOf(portal).frame) return game_page(r);
+           return HttpTestResponse::Text("<HTML><FRAMESET><FRAME SRC=\"http://" + Host(page) +
+                                         "/game.php?seqid=77\"></FRAMESET></HTML>");
+         });
 }
 
 void FakePortal::ServeYaowan() {
@@ -515,8 +538,8 @@ void FakePortal::ServeServerLists() {
   };
   Handle(std::string("app") + kAppId + "." + QzoneHosts()->list_domain, "/SelectServer/qzone",
          page_of("qzone"));
-  Handle(std::string("app") + kAppId + "." + PengyouHosts()->list_domain,
-         "/SelectServer/pengyou", page_of("pengyou"));
+  Handle(std::string("app") + kAppId + "." + PengyouHosts()->list_domain, "/SelectServer/pengyou",
+         page_of("pengyou"));
   Handle("dhsx.37wan.test", "/server_list.html", page_of("37wan"));
   Handle("dhsx.yaowan.test", "/vaz_server_list.html", [this](const HttpTestRequest& r) {
     if (CookieValue(r, "yw_auth").empty()) return HttpTestResponse::Text("<h1>login</h1>");
@@ -525,6 +548,7 @@ void FakePortal::ServeServerLists() {
   });
   Handle("dhsx.yaowan.test", "/", [](const HttpTestRequest&) {
     return HttpTestResponse::Text("ok").With(
-        "Set-Cookie", "yw_auth=; Domain=yaowan.test; Path=/; Expires=Thu, 01 Jan 1970 00:00:00 GMT");
+        "Set-Cookie",
+        "yw_auth=; Domain=yaowan.test; Path=/; Expires=Thu, 01 Jan 1970 00:00:00 GMT");
   });
 }

@@ -22,21 +22,21 @@ class FakePortal {
  public:
   // How a QQ portal behaves in a test; change it before the login starts.
   struct QqScript {
-    bool captcha = false;                  // the check asks for a picture, not giving a code
-    std::string check_code = "!QWE";       // the code the check gives when it gives one
-    std::string picture_code = "KXVD";     // the code the captcha picture shows
-    std::string captcha_bytes;             // empty: a real JPEG picture
-    std::string login_reply_utf8;          // given: the login answers this, checking nothing
-    bool app_opened = true;                // false: the app frame says "未开通应用"
-    std::string app_frame_msg_json;        // given: the app frame's msg member, as JSON
-    int game_ret = 0;                      // ret of the open-game login
-    bool frame = true;                     // the game address answers with a frame page
-    bool page_has_address = true;          // the game page names the game server
+    bool captcha = false;               // the check asks for a picture, not giving a code
+    std::string check_code = "!QWE";    // the code the check gives when it gives one
+    std::string picture_code = "KXVD";  // the code the captcha picture shows
+    std::string captcha_bytes;          // empty: a real JPEG picture
+    std::string login_reply_utf8;       // given: the login answers this, checking nothing
+    bool app_opened = true;             // false: the app frame says "未开通应用"
+    std::string app_frame_msg_json;     // given: the app frame's msg member, as JSON
+    int game_ret = 0;                   // ret of the open-game login
+    bool frame = true;                  // the game address answers with a frame page
+    bool page_has_address = true;       // the game page names the game server
   };
   struct YaowanScript {
-    int member_code = 0;            // not 0: the member login answers this success code
-    bool district_link = true;      // the district page links the game server's login_api
-    bool page_has_port = true;      // the game page carries "&port="
+    int member_code = 0;        // not 0: the member login answers this success code
+    bool district_link = true;  // the district page links the game server's login_api
+    bool page_has_port = true;  // the game page carries "&port="
   };
 
   static constexpr char kAppId[] = "100616996";

@@ -66,11 +66,23 @@ TEST_F(AccountManagerTest, CommitChecksThePanelInOrder) {
     std::string message;
   };
   const Case cases[] = {
-      {"no operator", [](AccountPanelInput& in) { in.operator_chosen = false; in.account.clear(); },
+      {"no operator",
+       [](AccountPanelInput& in) {
+         in.operator_chosen = false;
+         in.account.clear();
+       },
        Gbk(u8"请选择运营商")},
-      {"no server", [](AccountPanelInput& in) { in.server_chosen = false; in.password.clear(); },
+      {"no server",
+       [](AccountPanelInput& in) {
+         in.server_chosen = false;
+         in.password.clear();
+       },
        Gbk(u8"请选择服务器")},
-      {"no account", [](AccountPanelInput& in) { in.account.clear(); in.password.clear(); },
+      {"no account",
+       [](AccountPanelInput& in) {
+         in.account.clear();
+         in.password.clear();
+       },
        Gbk(u8"请填写帐号！")},
       {"no password", [](AccountPanelInput& in) { in.password.clear(); }, Gbk(u8"请填写密码！")},
       {"comma in account", [](AccountPanelInput& in) { in.account = "a,b"; },

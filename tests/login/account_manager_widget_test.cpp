@@ -79,8 +79,8 @@ TEST_F(AccountManagerWindowTest, AccountsSurviveARestart) {
     w.FillAndCommit(Gbk(u8"要玩网"), Gbk(u8"要玩12服"), Gbk(u8"玩家"), Gbk(u8"密码,2"));
     w.Click(u"添加按钮");
     w.FillAndCommit(Gbk(u8"QQ校友"), Gbk(u8"双线1区"), "10003", "pw3");
-    EXPECT_EQ(Messages(), (std::vector<std::string>{Gbk(u8"添加完成"), Gbk(u8"添加完成"),
-                                                    Gbk(u8"添加完成")}));
+    EXPECT_EQ(Messages(),
+              (std::vector<std::string>{Gbk(u8"添加完成"), Gbk(u8"添加完成"), Gbk(u8"添加完成")}));
     EXPECT_FALSE(w.AccountPanel()->isVisible());
     EXPECT_TRUE(w.AccountBox()->text().isEmpty());
     EXPECT_TRUE(w.PasswordBox()->text().isEmpty());
@@ -158,9 +158,9 @@ TEST_F(AccountManagerWindowTest, ModifyIsNotTakenOverByALoginOrADelete) {
   ASSERT_TRUE(w.WaitForLoginEnd());
   EXPECT_NE(w.Log().find(Gbk(u8"a1->无登录接口！")), std::string::npos);
   w.FillAndCommit("", Gbk(u8"3服"), "b2-new", "pw");
-  EXPECT_EQ(w.ListItems(), (std::vector<std::string>{Gbk(u8"a1[37wan-3服]"),
-                                                     Gbk(u8"b2-new[37wan-3服]"),
-                                                     Gbk(u8"c3[37wan-3服]")}));
+  EXPECT_EQ(w.ListItems(),
+            (std::vector<std::string>{Gbk(u8"a1[37wan-3服]"), Gbk(u8"b2-new[37wan-3服]"),
+                                      Gbk(u8"c3[37wan-3服]")}));
 
   // Modify c3, delete a1 before it: the commit still lands on c3.
   w.List()->setCurrentRow(2);
@@ -168,8 +168,8 @@ TEST_F(AccountManagerWindowTest, ModifyIsNotTakenOverByALoginOrADelete) {
   w.List()->setCurrentRow(0);
   w.Click(u"删除按钮");
   w.FillAndCommit("", Gbk(u8"3服"), "c3-new", "pw");
-  EXPECT_EQ(w.ListItems(), (std::vector<std::string>{Gbk(u8"b2-new[37wan-3服]"),
-                                                     Gbk(u8"c3-new[37wan-3服]")}));
+  EXPECT_EQ(w.ListItems(),
+            (std::vector<std::string>{Gbk(u8"b2-new[37wan-3服]"), Gbk(u8"c3-new[37wan-3服]")}));
 
   // Modify c3 and delete it: the commit changes nothing.
   w.List()->setCurrentRow(1);

@@ -13,9 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
-
 #include <functional>
-
 #include <string>
 #include <vector>
 
@@ -89,7 +87,8 @@ class ManagerWindowDriver {
   }
   std::vector<std::string> ListItems() {
     std::vector<std::string> items;
-    for (int i = 0; i < List()->count(); ++i) items.push_back(QStringToText(List()->item(i)->text()));
+    for (int i = 0; i < List()->count(); ++i)
+      items.push_back(QStringToText(List()->item(i)->text()));
     return items;
   }
 

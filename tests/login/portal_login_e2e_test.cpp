@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QTimer>
-
 #include <atomic>
 #include <chrono>
 
@@ -111,15 +110,17 @@ class PortalLoginE2e : public ::testing::Test {
     g_account_records = std::move(records);
     ASSERT_EQ(SaveAccountFile(), 1);
   }
-  std::string Host(const char* name) { return std::string(name) + ":" + std::to_string(portal_.port()); }
+  std::string Host(const char* name) {
+    return std::string(name) + ":" + std::to_string(portal_.port());
+  }
   // No password, hash, skey or portal key in anything the user sees.
   void ExpectNoSecrets(const std::string& log) {
     std::vector<std::string> seen = {log, main_log_.text};
     for (const MessageRequest& r : boxes_.shown) seen.push_back(r.text);
     for (const std::string& text : seen) {
-      for (const std::string& secret : {std::string("pass-word1"), std::string("yw pass"),
-                                       std::string("@S1000"), std::string("OPENKEY1"),
-                                       std::string("PFKEY1")}) {
+      for (const std::string& secret :
+           {std::string("pass-word1"), std::string("yw pass"), std::string("@S1000"),
+            std::string("OPENKEY1"), std::string("PFKEY1")}) {
         EXPECT_EQ(text.find(secret), std::string::npos) << secret;
       }
       for (const HttpTestRequest& r : portal_.RequestsTo("login.qzone.test", "/login")) {
@@ -157,11 +158,16 @@ TEST_F(PortalLoginE2e, ServerListsOfEachPortal) {
     const char8_t* value;
   };
   const Case cases[] = {
-      {u8"QQ空间", {Gbk(u8"双线1区"), Gbk(u8"电信-25区(New)")}, u8"QQ空间",
+      {u8"QQ空间",
+       {Gbk(u8"双线1区"), Gbk(u8"电信-25区(New)")},
+       u8"QQ空间",
        u8"双线1区[1]|电信-25区(New)[25]|"},
       // The Pengyou servers are kept under "QQ空间", where both QQ portals find them.
       {u8"QQ校友", {Gbk(u8"朋友7区")}, u8"QQ空间", u8"朋友7区[7]|"},
-      {u8"要玩网", {Gbk(u8"要玩12服"), Gbk(u8"要玩13服")}, u8"要玩网", u8"要玩12服[12]|要玩13服[13]|"},
+      {u8"要玩网",
+       {Gbk(u8"要玩12服"), Gbk(u8"要玩13服")},
+       u8"要玩网",
+       u8"要玩12服[12]|要玩13服[13]|"},
       {u8"37wan", {Gbk(u8"3服 双线")}, u8"37wan", u8"3服 双线[3]|"},
   };
   for (const Case& c : cases) {
@@ -180,8 +186,9 @@ TEST_F(PortalLoginE2e, ServerListsOfEachPortal) {
   for (const HttpTestRequest& r : portal_.Requests()) {
     if (r.host.find("yaowan") != std::string::npos) paths.push_back(r.host + r.path);
   }
-  EXPECT_EQ(paths, (std::vector<std::string>{"my.yaowan.test/", "dhsx.yaowan.test/vaz_server_list.html",
-                                             "dhsx.yaowan.test/"}));
+  EXPECT_EQ(paths,
+            (std::vector<std::string>{"my.yaowan.test/", "dhsx.yaowan.test/vaz_server_list.html",
+                                      "dhsx.yaowan.test/"}));
   auto member = FakePortal::Query(portal_.RequestsTo("my.yaowan.test")[0].query);
   EXPECT_EQ(member["username"], "getserver");
   EXPECT_EQ(member["password"], "580947");
@@ -191,9 +198,9 @@ TEST_F(PortalLoginE2e, ServerListsOfEachPortal) {
 }
 
 TEST_F(PortalLoginE2e, ARefreshThatFindsNothingKeepsTheList) {
-  ASSERT_TRUE(WriteFileAtomically(ServerFilePath(),
-                                  Gbk(u8"[Web]\r\nName=QQ空间|要玩网|37wan|\r\n[Server]\r\n"
-                                      u8"QQ空间=旧1区[1]|\r\n要玩网=旧5服[5]|\r\n37wan=旧3服[3]|\r\n")));
+  ASSERT_TRUE(WriteFileAtomically(
+      ServerFilePath(), Gbk(u8"[Web]\r\nName=QQ空间|要玩网|37wan|\r\n[Server]\r\n"
+                            u8"QQ空间=旧1区[1]|\r\n要玩网=旧5服[5]|\r\n37wan=旧3服[3]|\r\n")));
   portal_.SetServerListPage("qzone", "<div class=\"con_daqu_1\"><ul></ul></div>");
   portal_.SetServerListPage("37wan", "<html>moved</html>");
   portal_.SetYaowanScript({-1, true, true});
@@ -243,7 +250,8 @@ TEST_F(PortalLoginE2e, QzoneLoginWithCaptcha) {
             Lines("10001", {u8"->开始登录！", u8"->请稍待...", u8"->请输入验证码"}));
   EXPECT_EQ(logins_while_waiting, 0u);
   EXPECT_FALSE(w.IsOpen());  // the window closes after the login
-  EXPECT_EQ(calls_, (std::vector<std::string>{"parse", "connect 127.0.0.1:8001", "login ", "load"}));
+  EXPECT_EQ(calls_,
+            (std::vector<std::string>{"parse", "connect 127.0.0.1:8001", "login ", "load"}));
   EXPECT_NE(main_log_.text.find(Gbk(u8"[10001]登陆完成,元宝:88,铜钱:99\r\n")), std::string::npos);
 
   // What the login left in the session.
@@ -285,7 +293,8 @@ TEST_F(PortalLoginE2e, QzoneLoginWithCaptcha) {
   EXPECT_EQ(canvas.query,
             "qz_height=600&qz_width=760&openid=OPENID1&openkey=OPENKEY1&pf=qzone&pfkey=PFKEY1"
             "&qz_ver=6&appcanvas=1&params=&via=QZ.MYAPP");
-  auto game = FakePortal::Query(portal_.RequestsTo("open.qzone.test", "/app/login.php").at(0).query);
+  auto game =
+      FakePortal::Query(portal_.RequestsTo("open.qzone.test", "/app/login.php").at(0).query);
   EXPECT_EQ(game["serverid"], "1");
   EXPECT_EQ(game["action"], "release");
   const HttpTestRequest address = portal_.RequestsTo("gs.qzonegame.test", "/").at(0);
@@ -351,26 +360,81 @@ TEST_F(PortalLoginE2e, QqLoginFailures) {
   FakePortal::QqScript no_picture = captcha;
   no_picture.captcha_bytes = "<html>busy</html>";
   FakePortal::QqScript network = code_mode;
-  network.login_reply_utf8 = reinterpret_cast<const char*>(u8"ptuiCB('7','0','','0','网络连接出现异常');");
+  network.login_reply_utf8 =
+      reinterpret_cast<const char*>(u8"ptuiCB('7','0','','0','网络连接出现异常');");
 
   const Case cases[] = {
-      {"wrong password", "qzone", u8"QQ空间", "10001", "wrong", code_mode, "",
+      {"wrong password",
+       "qzone",
+       u8"QQ空间",
+       "10001",
+       "wrong",
+       code_mode,
+       "",
        {u8"->帐号或密码不正确", u8"->登录失败！"}},
-      {"wrong code", "qzone", u8"QQ空间", "10001", "pass-word1", captcha, "ABCD",
+      {"wrong code",
+       "qzone",
+       u8"QQ空间",
+       "10001",
+       "pass-word1",
+       captcha,
+       "ABCD",
        {u8"->请输入验证码", u8"->验证码不正确。", u8"->登录失败！"}},
-      {"not opened on the zone", "qzone", u8"QQ空间", "10001", "pass-word1", not_opened, "",
+      {"not opened on the zone",
+       "qzone",
+       u8"QQ空间",
+       "10001",
+       "pass-word1",
+       not_opened,
+       "",
        {u8"->未开通应用,请从QQ空间进入游戏后再登陆", u8"->登录失败！"}},
-      {"not opened on Pengyou", "pengyou", u8"QQ校友", "10001", "pass-word1", not_opened, "",
+      {"not opened on Pengyou",
+       "pengyou",
+       u8"QQ校友",
+       "10001",
+       "pass-word1",
+       not_opened,
+       "",
        {u8"->未开通应用,请从朋友网进入游戏后再登陆", u8"->登录失败！"}},
-      {"app frame says something else", "qzone", u8"QQ空间", "10001", "pass-word1", busy, "",
+      {"app frame says something else",
+       "qzone",
+       u8"QQ空间",
+       "10001",
+       "pass-word1",
+       busy,
+       "",
        {u8"->请稍待...", u8"->登录失败！"}},
-      {"game login ret 1", "pengyou", u8"QQ校友", "10001", "pass-word1", ret1, "",
+      {"game login ret 1",
+       "pengyou",
+       u8"QQ校友",
+       "10001",
+       "pass-word1",
+       ret1,
+       "",
        {u8"->请稍待...", u8"->登录失败！"}},
-      {"game page without address", "qzone", u8"QQ空间", "10001", "pass-word1", no_address, "",
+      {"game page without address",
+       "qzone",
+       u8"QQ空间",
+       "10001",
+       "pass-word1",
+       no_address,
+       "",
        {u8"->游戏页面没有服务器地址", u8"->登录失败！"}},
-      {"captcha that is no picture", "qzone", u8"QQ空间", "10001", "pass-word1", no_picture, "",
+      {"captcha that is no picture",
+       "qzone",
+       u8"QQ空间",
+       "10001",
+       "pass-word1",
+       no_picture,
+       "",
        {u8"->未能获取验证码", u8"->登录失败！"}},
-      {"portal reports a network fault", "qzone", u8"QQ空间", "10001", "pass-word1", network, "",
+      {"portal reports a network fault",
+       "qzone",
+       u8"QQ空间",
+       "10001",
+       "pass-word1",
+       network,
+       "",
        {u8"->网络连接出现异常", u8"->登录失败！"}},
   };
   for (const Case& c : cases) {
@@ -412,8 +476,7 @@ TEST_F(PortalLoginE2e, CaptchaWaitEnds) {
   }
   {  // Nobody types for three minutes.
     ManagerWindowDriver w;
-    w.When([&w] { return w.CaptchaShown(); },
-           [this] { clock_.offset += 3 * 60 * 1000 + 1000; });
+    w.When([&w] { return w.CaptchaShown(); }, [this] { clock_.offset += 3 * 60 * 1000 + 1000; });
     w.DoubleClick(0);
     ASSERT_TRUE(w.WaitForLoginEnd(10000));
     EXPECT_NE(w.Log().find(Lines("10001", {u8"->验证码输入超时", u8"->登录失败！"})),
@@ -515,10 +578,12 @@ TEST_F(PortalLoginE2e, YaowanLogin) {
   EXPECT_EQ(s.account.login_name, "hero12");
   EXPECT_EQ(s.account.game_server_id, "s12");
   EXPECT_EQ(s.connection.account_key, "member&1");
-  EXPECT_EQ(s.connection.game_url, "http://" + Host("s12.dhsx.yaowan.test") + "/game.php?district=12");
+  EXPECT_EQ(s.connection.game_url,
+            "http://" + Host("s12.dhsx.yaowan.test") + "/game.php?district=12");
   EXPECT_EQ(s.connection.base_url, "http://" + Host("s12.dhsx.yaowan.test") + "/");
   EXPECT_NE(s.connection.cookies.find("vazsess=V12"), std::string::npos);
-  const std::array<std::string, 6> params = {"hero12", "HC12", "1355000000", "vaz", "1354000000", "1"};
+  const std::array<std::string, 6> params = {"hero12", "HC12",       "1355000000",
+                                             "vaz",    "1354000000", "1"};
   for (size_t i = 0; i < 6; ++i) EXPECT_EQ(s.connection.login_params[i], params[i]);
   EXPECT_EQ(s.connection.login_params[6], "");
 
@@ -546,7 +611,10 @@ TEST_F(PortalLoginE2e, YaowanLoginFailures) {
       {"wrong password", "nope", {0, true, true}, 1, {u8"->用户名或密码错误", u8"->登录失败！"}},
       {"another refusal", "yw pass", {-5, true, true}, 1, {u8"->请稍待...", u8"->登录失败！"}},
       {"no game server link", "yw pass", {0, false, true}, 2, {u8"->请稍待...", u8"->登录失败！"}},
-      {"game page without port", "yw pass", {0, true, false}, 3,
+      {"game page without port",
+       "yw pass",
+       {0, true, false},
+       3,
        {u8"->游戏页面没有服务器地址", u8"->登录失败！"}},
   };
   for (const Case& c : cases) {

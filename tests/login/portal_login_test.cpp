@@ -111,8 +111,9 @@ TEST_F(PortalLoginTest, AnOperatorWithoutALoginRoute) {
   OnAccountListDoubleClick(view_, 0);
   EXPECT_TRUE(PortalLoginRunning());
   RunToEnd();
-  EXPECT_EQ(view_.log, Gbk(u8"wanuser->开始登录！\r\nwanuser->请稍待...\r\nwanuser->无登录接口！\r\n"
-                           u8"wanuser->请用网页窗口登陆！\r\n"));
+  EXPECT_EQ(view_.log,
+            Gbk(u8"wanuser->开始登录！\r\nwanuser->请稍待...\r\nwanuser->无登录接口！\r\n"
+                u8"wanuser->请用网页窗口登陆！\r\n"));
   EXPECT_TRUE(g_sessions.empty());
   EXPECT_GE(view_.captcha_box_clears, 1);
 }

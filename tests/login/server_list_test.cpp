@@ -63,14 +63,13 @@ TEST(ServerFile, GbkTrailBytesAreNoSeparators) {
 }
 
 TEST(ServerListPages, QqPortal) {
-  const std::string page = Gbk(
-      u8"<div class=\"x\"></div><div id=\"con_daqu_1\"><ul>"
-      u8"<li><a href=\"javascript:loginNew('s1',1,'a')\"><em class=\"fl\">双线1区</em></a></li>"
-      u8"<li><a href=\"javascript:loginNew('s25',25,'a')\"><em class=\"fl\">双线25区(New)</em>"
-      u8"</a></li><li><a href=\"javascript:loginNew('bad')\">no name</a></li>"
-      u8"</ul></div><div>javascript:loginNew('s9',9,'a')</div>");
-  EXPECT_EQ(QqServerListValue(page).value_or("-"),
-            Gbk(u8"双线1区[1]|双线25区(New)[25]|[]|"));
+  const std::string page =
+      Gbk(u8"<div class=\"x\"></div><div id=\"con_daqu_1\"><ul>"
+          u8"<li><a href=\"javascript:loginNew('s1',1,'a')\"><em class=\"fl\">双线1区</em></a></li>"
+          u8"<li><a href=\"javascript:loginNew('s25',25,'a')\"><em class=\"fl\">双线25区(New)</em>"
+          u8"</a></li><li><a href=\"javascript:loginNew('bad')\">no name</a></li>"
+          u8"</ul></div><div>javascript:loginNew('s9',9,'a')</div>");
+  EXPECT_EQ(QqServerListValue(page).value_or("-"), Gbk(u8"双线1区[1]|双线25区(New)[25]|[]|"));
   EXPECT_FALSE(QqServerListValue("<div>no list here</div>"));
   EXPECT_FALSE(QqServerListValue("<div id=\"con_daqu_1\"><ul></ul></div>"));  // no entries
 }
@@ -84,9 +83,9 @@ TEST(ServerListPages, YaowanAnd37wan) {
   EXPECT_EQ(YaowanServerListValue(yaowan).value_or("-"), Gbk(u8"五区[5]|六区新[6]|"));
   EXPECT_FALSE(YaowanServerListValue(Gbk(u8"<h1>所有服务器</h1></div>")));
 
-  const std::string wan37 = Gbk(
-      u8"<div class=\"s_list_1\"><a href=\"http://x/?server=S3\">3服 双线 </a>"
-      u8"<a href=\"http://x/?server=S12\">12服 新服 <b>new</b></a></div>");
+  const std::string wan37 =
+      Gbk(u8"<div class=\"s_list_1\"><a href=\"http://x/?server=S3\">3服 双线 </a>"
+          u8"<a href=\"http://x/?server=S12\">12服 新服 <b>new</b></a></div>");
   EXPECT_EQ(Wan37ServerListValue(wan37).value_or("-"), Gbk(u8"3服 双线[3]|12服 新服[12]|"));
   EXPECT_FALSE(Wan37ServerListValue("<div>s_list_2</div>"));
 }
