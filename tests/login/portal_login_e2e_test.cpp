@@ -81,12 +81,12 @@ class PortalLoginE2e : public ::testing::Test {
         [this](AccountSession& s) {
           calls_.push_back("connect " + s.connection.host + ":" +
                            std::to_string(s.connection.port));
-          return 1;
+          return connect_result_;
         },
         [this](AccountSession& s) {
           calls_.push_back("login " + s.account.platform);
-          s.player.nickname = "hero";
-          return 1;
+          s.player.nickname = nickname_;
+          return nickname_.empty() ? 0 : 1;
         },
         [this](AccountSession& s) {
           calls_.push_back("load");
@@ -139,6 +139,8 @@ class PortalLoginE2e : public ::testing::Test {
   RecordingLogBox main_log_;
   std::vector<std::string> calls_;
   std::string page_;
+  int32_t connect_result_ = 1;
+  std::string nickname_ = "hero";
 };
 
 TEST_F(PortalLoginE2e, MD5OfTheFakeIsTheRealOne) {
@@ -242,8 +244,17 @@ TEST_F(PortalLoginE2e, QzoneLoginWithCaptcha) {
            logins_while_waiting = portal_.RequestsTo("login.qzone.test").size();
            w.EnterCaptcha("kxvd");  // the picture shows KXVD; the hash takes it in capitals
          });
+  // The window closes at the end; keep what its log box said last.
+  std::string last_log;
+  QObject::connect(w.Find<QPlainTextEdit>(u"日志编辑框"), &QPlainTextEdit::textChanged,
+                   [&w, &last_log] { last_log = w.Log(); });
   w.DoubleClick(0);
   ASSERT_TRUE(w.WaitForLoginEnd());
+  EXPECT_EQ(last_log,
+            Lines("10001", {u8"->开始登录！", u8"->请稍待...", u8"->请输入验证码", u8"->登录成功！",
+                            u8"->开始登录游戏！", u8"->连接游戏成功！", u8"->登录游戏成功！",
+                            u8"->正在读取信息...", u8"->请勿关闭窗口...", u8"->读取信息完成！",
+                            u8"->可关闭登录窗口！"}));
   EXPECT_EQ(picture_width, 60);
   EXPECT_TRUE(focused);
   EXPECT_EQ(log_while_waiting,
@@ -597,6 +608,33 @@ TEST_F(PortalLoginE2e, YaowanLogin) {
             std::string::npos);
   EXPECT_EQ(FakePortal::Query(portal_.Requests()[1].query)["district_id"], "12");
   ExpectNoSecrets(main_log_.text);
+}
+
+TEST_F(PortalLoginE2e, GameLinkFailuresAfterThePortal) {
+  Keep({Account(Gbk(u8"要玩网"), "member&1", "yw pass", 12)});
+  {  // No connection: the row stays, unconnected.
+    connect_result_ = 0;
+    ManagerWindowDriver w;
+    w.DoubleClick(0);
+    ASSERT_TRUE(w.WaitForLoginEnd());
+    EXPECT_EQ(w.Log(), Lines("member&1", {u8"->开始登录！", u8"->请稍待...", u8"->登录成功！",
+                                          u8"->开始登录游戏！", u8"->连接游戏失败！"}));
+    EXPECT_EQ(g_sessions.size(), 1u);
+    EXPECT_TRUE(w.IsOpen());
+  }
+  ReleaseAllSessions();
+  {  // No character after the game login: the new row goes again.
+    connect_result_ = 1;
+    nickname_.clear();
+    ManagerWindowDriver w;
+    w.DoubleClick(0);
+    ASSERT_TRUE(w.WaitForLoginEnd());
+    EXPECT_EQ(w.Log(), Lines("member&1", {u8"->开始登录！", u8"->请稍待...", u8"->登录成功！",
+                                          u8"->开始登录游戏！", u8"->连接游戏成功！",
+                                          u8"->登录游戏失败！"}));
+    EXPECT_TRUE(g_sessions.empty());
+    EXPECT_EQ(main_log_.text.find(Gbk(u8"登陆完成")), std::string::npos);
+  }
 }
 
 TEST_F(PortalLoginE2e, YaowanLoginFailures) {
