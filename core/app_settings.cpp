@@ -3,13 +3,12 @@
 #include <string_view>
 
 #include "core/app_record.h"
-#include "platform/profile_file.h"
-#include "platform/run_directory.h"
+#include "core/program_settings.h"
 
 namespace {
 
 std::string AppSetting(std::string_view key) {
-  return ReadProfileString(RunDirPath({kAppSettingsFileName}), kAppSettingsSection, key, "");
+  return ProgramSetting(kAppSettingsSection, key, "");
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 // Every one defaults to empty. A missing file or key reads as its default.
 #include <string>
 
-inline constexpr char kAppSettingsFileName[] = "Velmora.ini";
 inline constexpr char kAppSettingsSection[] = "服务";
 
 std::string ServiceUrlSetting();

@@ -4,8 +4,10 @@
 #include "core/app_record.h"
 #include "core/game_data.h"
 #include "core/protocol.h"
+#include "login/account_manager.h"
 #include "login/account_record.h"
 #include "login/proxy_setting.h"
+#include "login/qq_login.h"
 
 std::vector<std::string> g_ad_lines;
 int32_t g_ad_index = 0;
@@ -28,6 +30,9 @@ void EmptyGlobals() {
   g_hosting_buffer = std::string();
   g_ad_lines = std::vector<std::string>();
   g_account_records = std::vector<AccountRecord>();
+  g_edited_account = 0;
+  g_verify_code = std::string();
+  g_uin_hex = std::string();
   g_browser_qq = std::string();
   g_browser_popup_url = std::string();
   g_ad_index = 0;
