@@ -26,6 +26,7 @@
 #include "platform/hot_key.h"
 #include "platform/text_codec.h"
 #include "platform/wait_pumping.h"
+#include "login/account_manager_window.h"
 #include "ui/account_list_view.h"
 #include "ui/global_hot_key.h"
 
@@ -129,6 +130,13 @@ QGroupBox* MainWindow::BuildAccountGroup() {
   auto* layout = new QVBoxLayout(group);
   account_list_ = new AccountListView(group);
   layout->addWidget(account_list_, 1);
+  auto* buttons = new QHBoxLayout;
+  auto* login = new QPushButton(QStringLiteral(u"游戏登录"), group);
+  login->setObjectName(QStringLiteral(u"登录按钮"));
+  connect(login, &QPushButton::clicked, this, [this] { OnGameLoginButton(); });
+  buttons->addWidget(login);
+  buttons->addStretch(1);
+  layout->addLayout(buttons);
   auto* notes = new QHBoxLayout;
   auto* hint = new QLabel(QStringLiteral(u"说明：选择帐号，右键鼠标操作[开始、停止、暂停]"), group);
   hint->setObjectName(QStringLiteral(u"透明标签8"));
@@ -292,3 +300,9 @@ void MainWindow::AppendLogLines(std::string_view lines) {
 }
 
 bool MainWindow::WriteLogFileTicked() const { return write_log_file_check_->isChecked(); }
+
+void MainWindow::OnGameLoginButton() {
+  // Modeless and owned by the main window; it deletes itself when closed.
+  auto* manager = new AccountManagerWindow(this);
+  manager->show();
+}

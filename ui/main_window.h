@@ -44,6 +44,8 @@ class MainWindow : public QMainWindow, public LogBox {
   static constexpr int kBottomPanelHeight = 24;
 
   explicit MainWindow(QWidget* parent = nullptr);
+  // The button "游戏登录": opens the account manager.
+  void OnGameLoginButton();
   ~MainWindow() override;
 
   AccountListView* accountList() const { return account_list_; }
