@@ -142,7 +142,7 @@ int32_t LoadAccountData(AccountSession& session) {
         ShowPartnerList(s);
         ShowBackpack(s);
         ShowEquipmentList(s);
-        ShowAcceptedQuestList(s);
+        FillAcceptedQuestList(s);
         ShowHerbGarden(s);
         ShowResearchList(s);
       },

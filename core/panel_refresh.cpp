@@ -25,16 +25,20 @@ void ShowHeroesWarTime(AccountSession& session) {
   Call(g_panel_refreshers.heroes_war_time, session);
 }
 
+void FillReceivableQuestList(AccountSession& session) {
+  Call(g_panel_refreshers.receivable_quest_list, session);
+}
+
+void FillAcceptedQuestList(AccountSession& session) {
+  Call(g_panel_refreshers.accepted_quest_list, session);
+}
+
 void ShowPartnerList(AccountSession& session) { Call(g_panel_refreshers.partner_list, session); }
 
 void ShowBackpack(AccountSession& session) { Call(g_panel_refreshers.backpack, session); }
 
 void ShowEquipmentList(AccountSession& session) {
   Call(g_panel_refreshers.equipment_list, session);
-}
-
-void ShowAcceptedQuestList(AccountSession& session) {
-  Call(g_panel_refreshers.accepted_quest_list, session);
 }
 
 void ShowHerbGarden(AccountSession& session) { Call(g_panel_refreshers.herb_garden, session); }

@@ -10,11 +10,11 @@ struct PanelRefreshers {
   std::function<void(AccountSession&)> multiple_mission_time;
   std::function<void(AccountSession&)> world_boss_status;
   std::function<void(AccountSession&)> heroes_war_time;
+  std::function<void(AccountSession&)> receivable_quest_list;
+  std::function<void(AccountSession&)> accepted_quest_list;
   std::function<void(AccountSession&)> partner_list;
   std::function<void(AccountSession&)> backpack;
   std::function<void(AccountSession&)> equipment_list;
-  // The quest list view filled with the player's own quests (FillAcceptedQuestList).
-  std::function<void(AccountSession&)> accepted_quest_list;
   std::function<void(AccountSession&)> herb_garden;
   std::function<void(AccountSession&)> research_list;
 };
@@ -28,13 +28,14 @@ void ShowMultipleMissionTime(AccountSession& session);
 void ShowWorldBossStatus(AccountSession& session);
 // The heroes-war time label.
 void ShowHeroesWarTime(AccountSession& session);
+// The quest list view "任务_列表框" with the quests this session can accept.
+void FillReceivableQuestList(AccountSession& session);
+// The same with the player's own quests; the login's data load shows them too.
+void FillAcceptedQuestList(AccountSession& session);
 // The partner list and the two partner combos, from the session's roles.
 void ShowPartnerList(AccountSession& session);
 // The backpack gauge and list.
 void ShowBackpack(AccountSession& session);
 void ShowEquipmentList(AccountSession& session);
-// The quest list view with the session's own quests; the window's routine is
-// FillAcceptedQuestList, installed as accepted_quest_list.
-void ShowAcceptedQuestList(AccountSession& session);
 void ShowHerbGarden(AccountSession& session);
 void ShowResearchList(AccountSession& session);

@@ -260,3 +260,16 @@ TEST(WidgetMessageBox, ShowsTheBoxAndReturnsTheAnswer) {
 }
 
 }  // namespace
+
+TEST(MainWindowLogin, ButtonOpensTheAccountManager) {
+  MainWindow window;
+  auto* button = window.findChild<QPushButton*>(QStringLiteral(u"登录按钮"));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->text(), QStringLiteral(u"游戏登录"));
+  button->click();
+  QWidget* manager = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->windowTitle() == QStringLiteral(u"游戏登陆")) manager = w;
+  ASSERT_NE(manager, nullptr);
+  manager->close();
+}

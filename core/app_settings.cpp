@@ -1,0 +1,26 @@
+#include "core/app_settings.h"
+
+#include <string_view>
+
+#include "core/app_record.h"
+#include "core/program_settings.h"
+
+namespace {
+
+std::string AppSetting(std::string_view key) {
+  return ProgramSetting(kAppSettingsSection, key, "");
+}
+
+}  // namespace
+
+std::string ServiceUrlSetting() { return AppSetting("服务地址"); }
+std::string DownloadSiteSetting() { return AppSetting("下载站点"); }
+std::string HostingKeySetting() { return AppSetting("托管密钥"); }
+
+void FillAppRecord() {
+  g_app.portal_app_id = "100616996";
+  g_app.game_code = "Vuze";
+  g_app.hosting_key = HostingKeySetting();
+  g_app.service_url = ServiceUrlSetting();
+  g_app.download_url = DownloadSiteSetting() + "login_goto.php?soft=" + g_app.game_code;
+}

@@ -1,0 +1,46 @@
+#include "core/program_globals.h"
+
+#include "core/account_list.h"
+#include "core/app_record.h"
+#include "core/game_data.h"
+#include "core/protocol.h"
+#include "login/account_manager.h"
+#include "login/account_record.h"
+#include "login/proxy_setting.h"
+#include "login/qq_login.h"
+
+std::vector<std::string> g_ad_lines;
+int32_t g_ad_index = 0;
+int32_t g_web_login_busy = 0;
+std::string g_browser_qq;
+std::string g_browser_popup_url;
+std::string g_hosting_buffer;
+
+namespace {
+
+// Every record empty, in the order the program lets them go at its end.
+void EmptyGlobals() {
+  ReleaseAllSessions();
+  g_proxy.Set({});
+  g_app = AppRecord();
+  // Empty texts leave every table and the reply index built from them empty.
+  LoadProtocolTablesFrom("", "", "");
+  g_codec_names = CodecNames();
+  g_game_data = GameData();
+  g_hosting_buffer = std::string();
+  g_ad_lines = std::vector<std::string>();
+  g_account_records = std::vector<AccountRecord>();
+  g_edited_account = 0;
+  g_verify_code = std::string();
+  g_uin_hex = std::string();
+  g_browser_qq = std::string();
+  g_browser_popup_url = std::string();
+  g_ad_index = 0;
+  g_web_login_busy = 0;
+}
+
+}  // namespace
+
+void InitGlobals() { EmptyGlobals(); }
+
+void FreeGlobals() { EmptyGlobals(); }

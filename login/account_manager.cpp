@@ -1,0 +1,72 @@
+#include "login/account_manager.h"
+
+#include "platform/gbk_text.h"
+
+int32_t g_edited_account = 0;
+
+std::string StoredServerName(std::string_view server_item_text) {
+  std::string name(server_item_text);
+  constexpr std::string_view kNew = "(New)";
+  size_t at = 0;
+  while ((at = GbkFind(name, kNew, at)) != std::string::npos) name.erase(at, kNew.size());
+  return name;
+}
+
+int32_t ServerNumberOf(std::string_view server_name, int32_t server_id) {
+  const size_t dash = GbkFind(server_name, "-");
+  const int32_t number =
+      dash == std::string_view::npos ? 0 : TextToInt32(server_name.substr(dash + 1));
+  return number != 0 ? number : server_id;
+}
+
+CommitOutcome CommitAccountPanel(const AccountPanelInput& input, bool modify_mode) {
+  CommitOutcome outcome;
+  if (!input.operator_chosen) {
+    outcome.message = "请选择运营商";
+  } else if (!input.server_chosen) {
+    outcome.message = "请选择服务器";
+  } else if (input.account.empty()) {
+    outcome.message = "请填写帐号！";
+  } else if (input.password.empty()) {
+    outcome.message = "请填写密码！";
+  } else if (!IsStorableAccountField(input.account)) {
+    outcome.message = "帐号不能含有逗号或换行！";
+  } else if (modify_mode && (g_edited_account < 1 ||
+                             static_cast<size_t>(g_edited_account) > g_account_records.size())) {
+    outcome.message = "要修改的帐号已不存在！";
+  }
+  if (!outcome.message.empty()) return outcome;
+
+  AccountRecord record;
+  record.operator_name = input.operator_name;
+  record.server_name = StoredServerName(input.server_text);
+  record.server_id = input.server_id;
+  record.server_number = ServerNumberOf(record.server_name, input.server_id);
+  record.account = input.account;
+  record.password = input.password;
+
+  if (modify_mode) {
+    g_account_records[static_cast<size_t>(g_edited_account - 1)] = std::move(record);
+    outcome.index = g_edited_account;
+    outcome.message = "修改完成";
+  } else {
+    g_account_records.push_back(std::move(record));
+    outcome.index = static_cast<int32_t>(g_account_records.size());
+    outcome.message = "添加完成";
+  }
+  SaveAccountFile();
+  outcome.committed = true;
+  return outcome;
+}
+
+int32_t DeleteAccountRecord(int32_t n) {
+  if (n < 1 || static_cast<size_t>(n) > g_account_records.size()) return 0;
+  g_account_records.erase(g_account_records.begin() + (n - 1));
+  if (g_edited_account == n) {
+    g_edited_account = 0;
+  } else if (g_edited_account > n) {
+    --g_edited_account;
+  }
+  SaveAccountFile();
+  return 1;
+}

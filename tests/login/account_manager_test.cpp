@@ -1,0 +1,146 @@
+#include "login/account_manager.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/test_doubles.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+class AccountManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_account_records.clear();
+    g_edited_account = 0;
+  }
+  void TearDown() override {
+    g_account_records.clear();
+    g_edited_account = 0;
+  }
+  AccountPanelInput Panel(std::string account) {
+    AccountPanelInput in;
+    in.operator_chosen = true;
+    in.operator_name = Gbk(u8"QQ空间");
+    in.server_chosen = true;
+    in.server_text = Gbk(u8"双线1区");
+    in.server_id = 1;
+    in.account = std::move(account);
+    in.password = "pw";
+    return in;
+  }
+  std::vector<std::string> Accounts() {
+    std::vector<std::string> out;
+    for (const AccountRecord& r : g_account_records) out.push_back(r.account);
+    return out;
+  }
+  ScopedRunDirectory run_dir_;
+  RecordingMessageBoxes boxes_;
+};
+
+TEST_F(AccountManagerTest, ServerNameAndNumber) {
+  struct Case {
+    std::string item;
+    int32_t id;
+    std::string name;
+    int32_t number;
+  };
+  const Case cases[] = {
+      {Gbk(u8"双线1区"), 1, Gbk(u8"双线1区"), 1},
+      {Gbk(u8"电信-25区(New)"), 325, Gbk(u8"电信-25区"), 25},
+      {Gbk(u8"(New)电信-(New)7区"), 9, Gbk(u8"电信-7区"), 7},
+      {Gbk(u8"电信-新区"), 40, Gbk(u8"电信-新区"), 40},
+      {Gbk(u8"网通-0区"), 41, Gbk(u8"网通-0区"), 41},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = StoredServerName(c.item);
+    EXPECT_EQ(name, c.name);
+    EXPECT_EQ(ServerNumberOf(name, c.id), c.number);
+  }
+}
+
+TEST_F(AccountManagerTest, CommitChecksThePanelInOrder) {
+  struct Case {
+    const char* name;
+    void (*spoil)(AccountPanelInput&);
+    std::string message;
+  };
+  const Case cases[] = {
+      {"no operator",
+       [](AccountPanelInput& in) {
+         in.operator_chosen = false;
+         in.account.clear();
+       },
+       Gbk(u8"请选择运营商")},
+      {"no server",
+       [](AccountPanelInput& in) {
+         in.server_chosen = false;
+         in.password.clear();
+       },
+       Gbk(u8"请选择服务器")},
+      {"no account",
+       [](AccountPanelInput& in) {
+         in.account.clear();
+         in.password.clear();
+       },
+       Gbk(u8"请填写帐号！")},
+      {"no password", [](AccountPanelInput& in) { in.password.clear(); }, Gbk(u8"请填写密码！")},
+      {"comma in account", [](AccountPanelInput& in) { in.account = "a,b"; },
+       Gbk(u8"帐号不能含有逗号或换行！")},
+      {"line break in account", [](AccountPanelInput& in) { in.account = "a\nb"; },
+       Gbk(u8"帐号不能含有逗号或换行！")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AccountPanelInput in = Panel("10001");
+    c.spoil(in);
+    const CommitOutcome out = CommitAccountPanel(in, false);
+    EXPECT_EQ(out.message, c.message);
+    EXPECT_FALSE(out.committed);
+    EXPECT_TRUE(g_account_records.empty());
+  }
+  // A comma in the password is fine: the password is stored scrambled.
+  AccountPanelInput in = Panel("10001");
+  in.password = "a,b";
+  EXPECT_TRUE(CommitAccountPanel(in, false).committed);
+}
+
+TEST_F(AccountManagerTest, AddModifyDeleteKeepTheEditedRecord) {
+  for (const char* account : {"a", "b", "c", "d"}) {
+    const CommitOutcome out = CommitAccountPanel(Panel(account), false);
+    EXPECT_EQ(out.message, Gbk(u8"添加完成"));
+  }
+  ASSERT_EQ(g_account_records.size(), 4u);
+  EXPECT_EQ(g_account_records[0].server_number, 1);
+
+  // Modifying "c" while "a" is deleted: the edit still lands on "c".
+  g_edited_account = 3;
+  ASSERT_EQ(DeleteAccountRecord(1), 1);
+  EXPECT_EQ(g_edited_account, 2);
+  CommitOutcome out = CommitAccountPanel(Panel("c2"), true);
+  EXPECT_EQ(out.message, Gbk(u8"修改完成"));
+  EXPECT_EQ(out.index, 2);
+  EXPECT_EQ(Accounts(), (std::vector<std::string>{"b", "c2", "d"}));
+
+  // A delete after the edited record changes nothing of it.
+  ASSERT_EQ(DeleteAccountRecord(3), 1);
+  EXPECT_EQ(g_edited_account, 2);
+
+  // Deleting the edited record clears it; the commit then changes nothing.
+  ASSERT_EQ(DeleteAccountRecord(2), 1);
+  EXPECT_EQ(g_edited_account, 0);
+  out = CommitAccountPanel(Panel("x"), true);
+  EXPECT_FALSE(out.committed);
+  EXPECT_EQ(out.message, Gbk(u8"要修改的帐号已不存在！"));
+  EXPECT_EQ(Accounts(), (std::vector<std::string>{"b"}));
+
+  EXPECT_EQ(DeleteAccountRecord(0), 0);
+  EXPECT_EQ(DeleteAccountRecord(2), 0);
+
+  // Every change was saved.
+  ASSERT_EQ(LoadAccountFile(), 1);
+  EXPECT_EQ(Accounts(), (std::vector<std::string>{"b"}));
+  EXPECT_TRUE(boxes_.shown.empty());
+}
+
+}  // namespace

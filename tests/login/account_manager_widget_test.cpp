@@ -1,0 +1,219 @@
+// The account manager window without any portal: the accounts, the panel, the server box and
+// the captcha box.
+#include <gtest/gtest.h>
+
+#include "login/account_manager.h"
+#include "login/account_record.h"
+#include "login/qq_login.h"
+#include "login/server_list.h"
+#include "platform/file_io.h"
+#include "tests/login/account_manager_window_driver.h"
+#include "tests/support/test_doubles.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+class AccountManagerWindowTest : public ::testing::Test {
+ protected:
+  AccountManagerWindowTest() {
+    g_account_records.clear();
+    g_edited_account = 0;
+    g_verify_code.clear();
+    // Two servers per QQ portal, one of them new.
+    EXPECT_TRUE(WriteFileAtomically(
+        ServerFilePath(), Gbk(u8"[Web]\r\nName=QQ空间|QQ校友|要玩网|37wan|\r\n[Server]\r\n"
+                              u8"QQ空间=双线1区[1]|电信-25区(New)[25]|\r\n要玩网=要玩12服[12]|\r\n"
+                              u8"37wan=3服[3]|\r\n")));
+  }
+  ~AccountManagerWindowTest() override {
+    g_account_records.clear();
+    g_edited_account = 0;
+  }
+  std::string AccountFile() {
+    return ReadFileBytes(run_dir_.path() + QStringLiteral("/Account.txt")).value_or("<none>");
+  }
+  std::vector<std::string> Messages() {
+    std::vector<std::string> texts;
+    for (const MessageRequest& r : boxes_.shown) texts.push_back(r.text);
+    return texts;
+  }
+
+  ScopedRunDirectory run_dir_;
+  RecordingMessageBoxes boxes_;
+};
+
+TEST_F(AccountManagerWindowTest, OpensWithoutAccountFile) {
+  ASSERT_TRUE(QFile::remove(ServerFilePath()));
+  ManagerWindowDriver w;
+  EXPECT_EQ(AccountFile(), "");  // created empty
+  EXPECT_EQ(w.List()->count(), 0);
+  EXPECT_EQ(w.window()->windowTitle(), QStringLiteral(u"游戏登陆"));
+  // Server.ini as shipped: the four operators, none chosen, no servers.
+  EXPECT_EQ(ManagerWindowDriver::Items(w.Operators()),
+            (std::vector<std::string>{Gbk(u8"QQ空间"), Gbk(u8"QQ校友"), Gbk(u8"要玩网"), "37wan"}));
+  EXPECT_EQ(w.Operators()->currentIndex(), -1);
+  EXPECT_EQ(w.Servers()->count(), 0);
+  EXPECT_FALSE(w.AccountPanel()->isVisible());
+  EXPECT_FALSE(w.CaptchaPanel()->isVisible());
+}
+
+TEST_F(AccountManagerWindowTest, ServersFollowTheOperator) {
+  ManagerWindowDriver w;
+  ASSERT_TRUE(ManagerWindowDriver::Choose(w.Operators(), Gbk(u8"QQ校友")));
+  // Both QQ portals share one list.
+  EXPECT_EQ(ManagerWindowDriver::Items(w.Servers()),
+            (std::vector<std::string>{Gbk(u8"双线1区"), Gbk(u8"电信-25区(New)")}));
+  EXPECT_EQ(w.Servers()->itemData(1).toInt(), 25);
+  EXPECT_EQ(w.Servers()->currentIndex(), -1);
+  ASSERT_TRUE(ManagerWindowDriver::Choose(w.Operators(), "37wan"));
+  EXPECT_EQ(ManagerWindowDriver::Items(w.Servers()), std::vector<std::string>{Gbk(u8"3服")});
+}
+
+TEST_F(AccountManagerWindowTest, AccountsSurviveARestart) {
+  {
+    ManagerWindowDriver w;
+    w.Click(u"添加按钮");
+    EXPECT_TRUE(w.AccountPanel()->isVisible());
+    w.FillAndCommit(Gbk(u8"QQ空间"), Gbk(u8"电信-25区(New)"), "10001", "pw1");
+    w.Click(u"添加按钮");
+    w.FillAndCommit(Gbk(u8"要玩网"), Gbk(u8"要玩12服"), Gbk(u8"玩家"), Gbk(u8"密码,2"));
+    w.Click(u"添加按钮");
+    w.FillAndCommit(Gbk(u8"QQ校友"), Gbk(u8"双线1区"), "10003", "pw3");
+    EXPECT_EQ(Messages(),
+              (std::vector<std::string>{Gbk(u8"添加完成"), Gbk(u8"添加完成"), Gbk(u8"添加完成")}));
+    EXPECT_FALSE(w.AccountPanel()->isVisible());
+    EXPECT_TRUE(w.AccountBox()->text().isEmpty());
+    EXPECT_TRUE(w.PasswordBox()->text().isEmpty());
+
+    // Modify the first: the panel shows it, with the server stored without "(New)" no longer in
+    // the list, so a server has to be chosen again.
+    w.List()->setCurrentRow(0);
+    w.Click(u"修改按钮");
+    EXPECT_EQ(QStringToText(w.Find<QPushButton>(u"添加按钮1")->text()), Gbk(u8"修改帐号"));
+    EXPECT_EQ(QStringToText(w.Operators()->currentText()), Gbk(u8"QQ空间"));
+    EXPECT_EQ(w.Servers()->currentIndex(), -1);
+    EXPECT_EQ(w.AccountBox()->text(), QStringLiteral("10001"));
+    EXPECT_EQ(w.PasswordBox()->echoMode(), QLineEdit::Password);
+    w.FillAndCommit("", "", "10001", "pw1-new");
+    EXPECT_EQ(Messages().back(), Gbk(u8"请选择服务器"));
+    w.FillAndCommit("", Gbk(u8"双线1区"), "10009", "pw1-new");
+    EXPECT_EQ(Messages().back(), Gbk(u8"修改完成"));
+
+    w.List()->setCurrentRow(2);
+    w.Click(u"删除按钮");
+    EXPECT_EQ(w.ListItems(), (std::vector<std::string>{Gbk(u8"10009[QQ空间-双线1区]"),
+                                                       Gbk(u8"玩家[要玩网-要玩12服]")}));
+  }
+  g_account_records.clear();
+
+  ManagerWindowDriver again;
+  EXPECT_EQ(again.ListItems(), (std::vector<std::string>{Gbk(u8"10009[QQ空间-双线1区]"),
+                                                         Gbk(u8"玩家[要玩网-要玩12服]")}));
+  ASSERT_EQ(g_account_records.size(), 2u);
+  EXPECT_EQ(g_account_records[0].password, "pw1-new");
+  EXPECT_EQ(g_account_records[0].server_id, 1);
+  EXPECT_EQ(g_account_records[1].password, Gbk(u8"密码,2"));
+  EXPECT_EQ(g_account_records[1].server_id, 12);
+  // Passwords are never in the file as they are.
+  EXPECT_EQ(AccountFile().find("pw1-new"), std::string::npos);
+}
+
+TEST_F(AccountManagerWindowTest, CommitChecksAndModes) {
+  ManagerWindowDriver w;
+  w.Click(u"添加按钮");
+  w.FillAndCommit("", "", "", "");
+  w.FillAndCommit(Gbk(u8"QQ空间"), "", "", "");
+  w.FillAndCommit("", Gbk(u8"双线1区"), "", "");
+  w.FillAndCommit("", "", "10001", "");
+  w.FillAndCommit("", "", "10,001", "pw");
+  EXPECT_EQ(Messages(), (std::vector<std::string>{Gbk(u8"请选择运营商"), Gbk(u8"请选择服务器"),
+                                                  Gbk(u8"请填写帐号！"), Gbk(u8"请填写密码！"),
+                                                  Gbk(u8"帐号不能含有逗号或换行！")}));
+  for (const MessageRequest& r : boxes_.shown) {
+    EXPECT_EQ(r.title, Gbk(u8"提示"));
+    EXPECT_EQ(r.icon, MessageIcon::kInformation);
+  }
+  EXPECT_TRUE(w.AccountPanel()->isVisible());
+  EXPECT_EQ(w.List()->count(), 0);
+  EXPECT_EQ(AccountFile(), "");
+
+  // The close label hides the panel; the boxes keep what they hold.
+  w.ClickLabel(u"关闭");
+  EXPECT_FALSE(w.AccountPanel()->isVisible());
+  EXPECT_EQ(w.AccountBox()->text(), QStringLiteral("10,001"));
+}
+
+TEST_F(AccountManagerWindowTest, ModifyIsNotTakenOverByALoginOrADelete) {
+  ManagerWindowDriver w;
+  for (const char* account : {"a1", "b2", "c3"}) {
+    w.Click(u"添加按钮");
+    w.FillAndCommit("37wan", Gbk(u8"3服"), account, "pw");
+  }
+  ASSERT_EQ(w.List()->count(), 3);
+
+  // Modify b2, then log in a1 (37wan: no portal route) while the panel is open.
+  w.List()->setCurrentRow(1);
+  w.Click(u"修改按钮");
+  w.DoubleClick(0);
+  ASSERT_TRUE(w.WaitForLoginEnd());
+  EXPECT_NE(w.Log().find(Gbk(u8"a1->无登录接口！")), std::string::npos);
+  w.FillAndCommit("", Gbk(u8"3服"), "b2-new", "pw");
+  EXPECT_EQ(w.ListItems(),
+            (std::vector<std::string>{Gbk(u8"a1[37wan-3服]"), Gbk(u8"b2-new[37wan-3服]"),
+                                      Gbk(u8"c3[37wan-3服]")}));
+
+  // Modify c3, delete a1 before it: the commit still lands on c3.
+  w.List()->setCurrentRow(2);
+  w.Click(u"修改按钮");
+  w.List()->setCurrentRow(0);
+  w.Click(u"删除按钮");
+  w.FillAndCommit("", Gbk(u8"3服"), "c3-new", "pw");
+  EXPECT_EQ(w.ListItems(),
+            (std::vector<std::string>{Gbk(u8"b2-new[37wan-3服]"), Gbk(u8"c3-new[37wan-3服]")}));
+
+  // Modify c3 and delete it: the commit changes nothing.
+  w.List()->setCurrentRow(1);
+  w.Click(u"修改按钮");
+  w.Click(u"删除按钮");
+  w.FillAndCommit("", Gbk(u8"3服"), "ghost", "pw");
+  EXPECT_EQ(Messages().back(), Gbk(u8"要修改的帐号已不存在！"));
+  EXPECT_EQ(w.ListItems(), (std::vector<std::string>{Gbk(u8"b2-new[37wan-3服]")}));
+  ASSERT_EQ(g_account_records.size(), 1u);
+  EXPECT_EQ(g_account_records[0].account, "b2-new");
+}
+
+TEST_F(AccountManagerWindowTest, InvertAndCaptchaBox) {
+  g_account_records = {AccountRecord{"37wan", "s", 1, 1, "a", "p", "", "", ""},
+                       AccountRecord{"37wan", "s", 1, 1, "b", "p", "", "", ""}};
+  SaveAccountFile();
+  ManagerWindowDriver w;
+  ASSERT_EQ(w.List()->count(), 2);
+  w.List()->item(0)->setCheckState(Qt::Checked);
+  w.Click(u"反选按钮");
+  EXPECT_EQ(w.List()->item(0)->checkState(), Qt::Unchecked);
+  EXPECT_EQ(w.List()->item(1)->checkState(), Qt::Checked);
+  w.Click(u"反选按钮");
+  EXPECT_EQ(w.List()->item(0)->checkState(), Qt::Checked);
+  EXPECT_EQ(w.List()->item(1)->checkState(), Qt::Unchecked);
+
+  // Enter stores the typed text unchanged and hides the panel; the box keeps its text.
+  w.CaptchaPanel()->show();
+  w.EnterCaptcha(" aBc ");
+  EXPECT_EQ(g_verify_code, " aBc ");
+  EXPECT_FALSE(w.CaptchaPanel()->isVisible());
+  EXPECT_EQ(w.CaptchaBox()->text(), QStringLiteral(" aBc "));
+  // Without a login waiting, a click on the picture only empties the box.
+  w.ClickLabel(u"验证码图片框");
+  ASSERT_TRUE(w.WaitForPortalWaits());
+  EXPECT_TRUE(w.CaptchaBox()->text().isEmpty());
+}
+
+TEST_F(AccountManagerWindowTest, DoubleClickWithoutSelection) {
+  ManagerWindowDriver w;
+  w.List()->setCurrentRow(-1);
+  w.window()->OnAccountListDoubleClick();
+  EXPECT_EQ(w.Log(), Gbk(u8"帐号选择错误！\r\n"));
+  EXPECT_FALSE(PortalLoginRunning());
+}
+
+}  // namespace

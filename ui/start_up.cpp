@@ -1,0 +1,65 @@
+#include "ui/start_up.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGroupBox>
+#include <QPointer>
+
+#include <string>
+#include <vector>
+
+#include "core/app_record.h"
+#include "core/app_settings.h"
+#include "core/game_data.h"
+#include "hosting/hosting_servers.h"
+#include "platform/text_codec.h"
+#include "platform/wait_pumping.h"
+#include "ui/main_window.h"
+#include "ui/service_client.h"
+#include "ui/skin.h"
+
+StartUpWindows g_start_up_windows;
+
+namespace {
+
+constexpr int kSkinHue = 0;
+constexpr int kSkinSaturation = 180;
+constexpr int kSkinBrightness = 0;
+
+void FillHostingServerBox(QComboBox& box) {
+  const std::vector<std::string> names = ReadHostingServerNames();
+  for (size_t i = 0; i < names.size(); ++i) {
+    box.addItem(TextToQString(names[i]), static_cast<int>(i + 1));
+  }
+}
+
+}  // namespace
+
+void OnMainWindowCreated(MainWindow& window) {
+  QPointer<MainWindow> guard(&window);
+  window.hostingPanel()->raise();
+  g_app.version = kVersionText;
+  InitApplication(window);
+  // The check waits for the service, and the window may close meanwhile.
+  const bool go_on = CheckForUpdate();
+  if (!guard || IsQuitting()) return;
+  if (!go_on) {
+    QCoreApplication::exit(0);
+    return;
+  }
+  ApplySkin(kSkinHue, kSkinSaturation, kSkinBrightness);
+  if (auto about = g_start_up_windows.about) about(window);
+}
+
+void InitApplication(MainWindow& window) {
+  FillAppRecord();
+  FetchAds();
+  // The bottom panel takes the place of the advertisement group box.
+  QFrame* bottom = window.bottomPanel();
+  bottom->move(bottom->x(), kStartBottomPanelTop);
+  window.resize(window.width(), kStartWindowHeight);
+  window.adGroupBox()->hide();
+  FillHostingServerBox(*window.hostingServerBox());
+  LoadGameData();
+}
