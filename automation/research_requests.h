@@ -6,3 +6,5 @@
 struct AccountSession;
 
 int32_t Research_research_upgrade(AccountSession& session, int32_t research_id);
+// The research list; the login's data load asks with n 0.
+int32_t Research_research_list(AccountSession& session, int32_t n = 0);

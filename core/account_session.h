@@ -43,6 +43,9 @@ struct GameConnection {
   size_t receive_offset = 0;
   // A cut of receive_buffer is posted and has not started yet (arrivals coalesce into it).
   bool cut_posted = false;
+  // ReconnectAccount runs for this session: no second reconnect starts inside its waits, and
+  // the keep-alive leaves the session alone until it has ended.
+  bool reconnecting = false;
 };
 
 struct PlayerInfo {

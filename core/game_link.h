@@ -1,5 +1,6 @@
 #pragma once
-// An account's game socket and the events it raises.
+// An account's game link: its socket and the events it raises, the connect with its handshake,
+// and what follows a close: the reconnect.
 //
 // The socket's handlers hold a weak reference to their session object, never only its account
 // key: a late event of a released socket, or of a removed session, reaches nobody, and a new
@@ -26,7 +27,41 @@ void DetachGameSocket(AccountSession& session);
 // the session has no socket or the connect failed.
 bool ConnectGameSocket(AccountSession& session, std::string_view host, int port);
 
+// Opens the session's link to its game server (host, port) the way the game's client does:
+//   1. a fresh socket for the session (an earlier one is released first), link state "step1";
+//   2. the socket-policy request on g_policy_port of host, on a short-lived socket of its own
+//      whose close is nobody's concern; wait countdown 10 s, ended by an answer holding "<?xml";
+//   3. the session's socket to host and port, link state "step2", the opening line
+//      "GET / HTTP/1.1\r\nHost: host:port\r\n\r\n"; wait countdown 20 s, ended by the byte 01.
+// The waits poll the wait countdown, which the answers clear and the second timer counts down;
+// an answer that never comes is no failure. Every connect gives up after 15 s. 1 when both
+// connects and both sends succeeded; 0 when one failed or the session was removed meanwhile.
+// Logs nothing: the callers say what became of it.
+int32_t ConnectGame(AccountSession& session);
+
 // The peer or the network closed the session's link: logs the account key followed by
-// ":断开连接" as a line without key, sets the link state "offline" and the account's row
-// "连接断开". A removed session gets the line only. Does not reconnect.
+// ":断开连接" as a line without key (into the log file of no account), then, unless the
+// session was removed, ReconnectAfterClose.
 void OnGameSocketClosed(AccountSession& session);
+
+// The listed session of `key` lost its link: link state "offline" and its row "连接断开". With
+// its auto-reconnect setting it reconnects at once; success gives the row back the state it
+// had ("正常运行" for a row that was "连接断开" already), failure releases the socket and leaves
+// the row "连接断开". A close while the session's own reconnect runs only marks the link
+// closed: that reconnect decides.
+void ReconnectAfterClose(std::string_view key);
+
+// Fetches the game page again (its address game_url), takes the cookies of its host, reads the
+// page with the parser of the account's platform, connects and logs in, logging
+// "->重新连接失败！" or "->重新连接成功！" and then "->登录游戏成功！" (and refreshes the player) or
+// "->登录游戏失败！". 1 when logged in again. Never changes the row. The keep-alive watchdog is
+// cleared when it starts: the link it watched is being replaced. 0 at once, with nothing done,
+// while a reconnect of the same session runs.
+int32_t ReconnectAccount(AccountSession& session);
+
+// Game page parsers by platform, for the reconnect. The QQ pages' parser (ParseGamePage, which
+// makes the platform "Vuze") serves every platform without one of its own; a platform that it
+// does not know (a portal whose parser is not registered) is kept, so the account goes on with
+// its own login.
+using GamePageParser = void (*)(AccountSession& session, std::string_view page);
+void SetGamePageParser(std::string_view platform, GamePageParser parser);

@@ -134,6 +134,7 @@ void Record(HttpRequestBlock& block, std::string cookies, Bytes body) {
     block.done = true;
   }
   block.ended.notify_all();
+  WakeWaits();
 }
 
 bool OnGuiThread() {

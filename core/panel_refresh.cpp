@@ -32,3 +32,15 @@ void FillReceivableQuestList(AccountSession& session) {
 void FillAcceptedQuestList(AccountSession& session) {
   Call(g_panel_refreshers.accepted_quest_list, session);
 }
+
+void ShowPartnerList(AccountSession& session) { Call(g_panel_refreshers.partner_list, session); }
+
+void ShowBackpack(AccountSession& session) { Call(g_panel_refreshers.backpack, session); }
+
+void ShowEquipmentList(AccountSession& session) {
+  Call(g_panel_refreshers.equipment_list, session);
+}
+
+void ShowHerbGarden(AccountSession& session) { Call(g_panel_refreshers.herb_garden, session); }
+
+void ShowResearchList(AccountSession& session) { Call(g_panel_refreshers.research_list, session); }

@@ -18,6 +18,10 @@ int64_t WaitNowMs();
 void SetQuitting(bool quitting);
 bool IsQuitting();
 
+// For any thread: something a wait of the GUI thread waits for changed without an event there
+// (a worker finished); the waits look again at once instead of at the end of their slice.
+void WakeWaits();
+
 // Waits about `milliseconds` processing events; a wait of 0 or less serves the pending events
 // once. Returns false when the program is quitting.
 bool WaitPumping(int milliseconds);

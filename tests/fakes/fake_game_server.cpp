@@ -299,6 +299,7 @@ struct FakeGameServer::State {
   std::map<std::string, std::shared_ptr<Rule>> rules;  // "module.action"
   bool zero_replies = false;
   bool policy_silent = false;
+  bool policy_closes = false;
   bool opening_silent = false;
   std::vector<FakeRequest> requests;
   struct Link {
@@ -414,14 +415,17 @@ class FakeGameServer::Engine {
         bool asked = buffer->compare(0, zero, kPolicyRequest) == 0;
         buffer->erase(0, zero + 1);
         bool silent;
+        bool closes;
         {
           std::lock_guard lock(owner_.state_->mutex);
           ++owner_.state_->policy_requests;
           silent = owner_.state_->policy_silent;
+          closes = owner_.state_->policy_closes;
         }
         if (asked && !silent) {
           s->write(kPolicyAnswer, sizeof(kPolicyAnswer));  // with its terminating zero
           s->flush();
+          if (closes) s->disconnectFromHost();
         }
       });
       QObject::connect(s, &QTcpSocket::disconnected, s, [this, s] {
@@ -775,6 +779,11 @@ void FakeGameServer::SetZeroReplies(bool on) {
 void FakeGameServer::SetPolicySilent(bool silent) {
   std::lock_guard lock(state_->mutex);
   state_->policy_silent = silent;
+}
+
+void FakeGameServer::SetPolicyClosesAfterAnswer(bool closes) {
+  std::lock_guard lock(state_->mutex);
+  state_->policy_closes = closes;
 }
 
 void FakeGameServer::SetOpeningSilent(bool silent) {

@@ -105,6 +105,8 @@ class FakeGameServer {
 
   // Handshakes that get no answer, for the clients' time-outs.
   void SetPolicySilent(bool silent);
+  // Close the policy link right after the answer, as many policy servers do.
+  void SetPolicyClosesAfterAnswer(bool closes);
   void SetOpeningSilent(bool silent);
 
   // ---- Now. connection 0 means every open game link. Sends queue behind what a link still has

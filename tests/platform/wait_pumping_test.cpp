@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QTimer>
+
+#include <atomic>
+#include <thread>
 
 #include "platform/wait_pumping.h"
 #include "tests/support/test_doubles.h"
@@ -55,6 +59,36 @@ TEST(WaitPumping, UntilEndsWhenDone) {
   bool done = false;
   QTimer::singleShot(5, [&] { done = true; });
   EXPECT_TRUE(WaitPumpingUntil([&] { return done; }, 5000));
+}
+
+// The outer wait's condition comes true while a wait nested in it still runs: the outer one
+// ends when the inner one has returned, and does not keep the inner one from sleeping meanwhile.
+TEST(WaitPumping, OuterConditionDuringAnInnerWaitDoesNotSpin) {
+  bool outer_done = false;
+  bool inner_returned = false;
+  int sleeps_during_inner = 0;
+  QTimer::singleShot(5, [&] {
+    QTimer::singleShot(20, [&] { outer_done = true; });
+    QMetaObject::Connection count =
+        QObject::connect(QAbstractEventDispatcher::instance(),
+                         &QAbstractEventDispatcher::aboutToBlock, [&] { ++sleeps_during_inner; });
+    WaitPumping(300);
+    QObject::disconnect(count);
+    inner_returned = true;
+  });
+  EXPECT_TRUE(WaitPumpingUntil([&] { return outer_done; }, 5000));
+  EXPECT_TRUE(inner_returned);
+  EXPECT_LT(sleeps_during_inner, 50);
+}
+
+TEST(WaitPumping, WakeWaitsFromAnotherThread) {
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    done = true;
+    WakeWaits();
+  });
+  EXPECT_TRUE(WaitPumpingUntil([&] { return done.load(); }, 5000));
+  worker.join();
 }
 
 }  // namespace

@@ -1,0 +1,249 @@
+// Many accounts in one program: N accounts connect and log in to the loopback game server, then
+// idle with the keep-alive ("脉冲时钟", its first tick at once) and the one-second timer running.
+// Reports the program's CPU time per wall second while idle and its resident memory per
+// account beyond what it held before the first login.
+//
+//   bench-accounts [--accounts 100,1000] [--seconds 60]
+//
+// Each count runs in a process of its own, and the game server in another one, so that the
+// figures are the program's alone.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/account_list.h"
+#include "core/account_session.h"
+#include "core/game_link.h"
+#include "core/game_login.h"
+#include "core/protocol.h"
+#include "core/scheduling_timers.h"
+#include "platform/game_socket.h"
+#include "platform/wait_pumping.h"
+#include "tests/fakes/fake_game_server.h"
+
+namespace {
+
+constexpr int64_t kServerClock = 1800000000;
+
+int64_t SteadyMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The logins' fixed pauses (200 ms after every send) would make a thousand logins take many
+// minutes; while they run, the waits' clock goes this many times faster than the wall clock.
+class FastClock : public WaitClock {
+ public:
+  explicit FastClock(int64_t factor) : factor_(factor), start_(SteadyMs()) {}
+  int64_t NowMs() override { return start_ + (SteadyMs() - start_) * factor_; }
+
+ private:
+  int64_t factor_;
+  int64_t start_;
+};
+
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+int64_t ResidentBytes() {
+  long pages = 0;
+  long resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return static_cast<int64_t>(resident) * sysconf(_SC_PAGESIZE);
+}
+
+void RaiseDescriptorLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  limit.rlim_cur = limit.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+bool WriteAll(int fd, const void* data, size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    ssize_t n = write(fd, p, size);
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool ReadAll(int fd, void* data, size_t size) {
+  char* p = static_cast<char*>(data);
+  while (size > 0) {
+    ssize_t n = read(fd, p, size);
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// The game server's process: serves until the program's end of the pipe closes.
+int ServeGame(int ports_fd, int stop_fd, int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  LoadProtocolTables();
+  FakeGameServer server;
+  server.SetZeroReplies(true);
+  server.Reply("Mod_Player_Base", "login", "[9,812,0,0]");
+  std::string info = "[\"bench\"";
+  for (int i = 1; i < 29; ++i) info += ",1";
+  server.Reply("Mod_Player_Base", "get_player_info", info + "]");
+  server.Reply("Mod_Player_Base", "server_time", "[" + std::to_string(kServerClock) + "]");
+  const int ports[2] = {server.GamePort(), server.PolicyPort()};
+  if (!WriteAll(ports_fd, ports, sizeof(ports))) return 1;
+  close(ports_fd);
+  char byte = 0;
+  while (read(stop_fd, &byte, 1) > 0) {
+  }
+  return 0;
+}
+
+int RunAccounts(int accounts, int seconds, int argc, char** argv) {
+  int ports_pipe[2];
+  int stop_pipe[2];
+  if (pipe(ports_pipe) != 0 || pipe(stop_pipe) != 0) return 1;
+  const pid_t server_pid = fork();
+  if (server_pid < 0) return 1;
+  if (server_pid == 0) {
+    close(ports_pipe[0]);
+    close(stop_pipe[1]);
+    _exit(ServeGame(ports_pipe[1], stop_pipe[0], argc, argv));
+  }
+  close(ports_pipe[1]);
+  close(stop_pipe[0]);
+
+  QCoreApplication app(argc, argv);
+  LoadProtocolTables();
+  int ports[2] = {0, 0};
+  if (!ReadAll(ports_pipe[0], ports, sizeof(ports))) {
+    std::fprintf(stderr, "the game server did not start\n");
+    return 1;
+  }
+  g_policy_port = ports[1];
+
+  QTimer second;
+  QTimer pulse;
+  ConnectSchedulingTimers(nullptr, &second, &pulse);
+  second.start(1000);
+  const int64_t base_bytes = ResidentBytes();
+
+  int logged_in = 0;
+  const int64_t login_start = SteadyMs();
+  {
+    FastClock fast(20);
+    SetWaitClock(&fast);
+    for (int i = 0; i < accounts; ++i) {
+      AccountSession login;
+      login.connection.account_key = "bench" + std::to_string(i);
+      login.connection.host = "127.0.0.1";
+      login.connection.port = ports[0];
+      login.connection.login_params = {"player" + std::to_string(i), "0123456789abcdef0123",
+                                       "1700000000", "qzone", "20200101", "", "1", "0", "0", "0",
+                                       "0", "0", "0", "0", "12", "0", "0", "0", "", "3"};
+      const int32_t n = AddSession(login);
+      AccountSession& session = *g_sessions[static_cast<size_t>(n - 1)];
+      if (ConnectGame(session) && LoginGame(session)) ++logged_in;
+    }
+    SetWaitClock(nullptr);
+  }
+  const double login_seconds = static_cast<double>(SteadyMs() - login_start) / 1000.0;
+  WaitPumping(500);  // let the last replies settle
+  const int64_t loaded_bytes = ResidentBytes();
+
+  // Idle: the first keep-alive tick at once, then every 40 s; the quitting flag ends every wait
+  // (a thousand keep-alives take longer than the run) when the time is up.
+  pulse.start(40000);
+  QMetaObject::invokeMethod(&pulse, [] { OnPulseTimer(); }, Qt::QueuedConnection);
+  const double cpu_start = CpuSeconds();
+  const int64_t wall_start = SteadyMs();
+  double cpu_used = 0;
+  double wall_used = 0;
+  bool over = false;
+  QTimer::singleShot(seconds * 1000, [&] {
+    cpu_used = CpuSeconds() - cpu_start;
+    wall_used = static_cast<double>(SteadyMs() - wall_start) / 1000.0;
+    over = true;
+    SetQuitting(true);
+  });
+  while (!over) WaitPumping(1000);
+
+  int answered = 0;
+  for (const auto& session : g_sessions)
+    if (session->connection.server_time >= kServerClock) ++answered;
+
+  const double per_account_kb =
+      static_cast<double>(loaded_bytes - base_bytes) / 1024.0 / std::max(accounts, 1);
+  std::printf(
+      "accounts %d: logged in %d in %.1f s | idle %.0f s: %.4f CPU s per wall s (%.2f%% of one "
+      "core) | resident: base %.1f MB, %.1f KB per account | keep-alives answered: %d\n",
+      accounts, logged_in, login_seconds, wall_used, cpu_used / wall_used,
+      100.0 * cpu_used / wall_used, static_cast<double>(base_bytes) / 1048576.0, per_account_kb,
+      answered);
+  std::fflush(stdout);
+
+  ReleaseAllSessions();
+  close(stop_pipe[1]);
+  int status = 0;
+  waitpid(server_pid, &status, 0);
+  return logged_in == accounts ? 0 : 1;
+}
+
+std::vector<int> ParseCounts(const char* text) {
+  std::vector<int> counts;
+  for (const char* p = text; *p;) {
+    counts.push_back(std::atoi(p));
+    const char* comma = std::strchr(p, ',');
+    if (!comma) break;
+    p = comma + 1;
+  }
+  return counts;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<int> counts = {100, 1000};
+  int seconds = 60;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--accounts") == 0) counts = ParseCounts(argv[i + 1]);
+    else if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::max(1, std::atoi(argv[i + 1]));
+  }
+  RaiseDescriptorLimit();
+  std::printf("cores: %ld\n", sysconf(_SC_NPROCESSORS_ONLN));
+  std::fflush(stdout);
+  int result = 0;
+  for (int accounts : counts) {
+    const pid_t pid = fork();
+    if (pid < 0) return 1;
+    if (pid == 0) {
+      char* child_argv[] = {argv[0], nullptr};
+      _exit(RunAccounts(accounts, seconds, 1, child_argv));
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) result = 1;
+  }
+  return result;
+}

@@ -1,0 +1,246 @@
+// The ticks of the execute, second and pulse timers on listed sessions, with a request sink in
+// place of the game links.
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/account_list.h"
+#include "core/protocol.h"
+#include "core/request_routine.h"
+#include "core/scheduling_timers.h"
+#include "platform/wait_pumping.h"
+#include "tests/support/test_doubles.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+class SchedulingTimersTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { LoadProtocolTables(); }
+  void SetUp() override { ReleaseAllSessions(); }
+  void TearDown() override {
+    SetRequestSinkForTests(nullptr);
+    g_automation_hooks = {};
+    WaitPumping(0);  // a posted cycle runs now, with no hook
+    ReleaseAllSessions();
+  }
+
+  std::shared_ptr<AccountSession> List(const std::string& key, const char* link_state = "online") {
+    AccountSession login;
+    login.connection.account_key = key;
+    login.connection.host = "127.0.0.1";
+    const int32_t n = AddSession(login);
+    auto s = g_sessions[static_cast<size_t>(n - 1)];
+    s->connection.link_state = link_state;
+    s->connection.player_id = "1";
+    return s;
+  }
+
+  RecordingLogBox log_;
+};
+
+TEST_F(SchedulingTimersTest, SecondTickCountsEveryClock) {
+  auto s = List("a");
+  Countdowns& d = s->countdowns;
+  s->connection.server_time = 1000;
+  s->connection.wait_countdown = 2;
+  d[CountdownSlot::watchdog] = 1;
+  d[CountdownSlot::world_boss] = 5;
+  d[CountdownSlot::arena] = 0;
+  d[CountdownSlot::tower_war] = -1;
+  d[CountdownSlot::mission_war] = 7;
+  s->farmlands = {FarmlandEntry{}, FarmlandEntry{}};
+  s->farmlands[0].seconds_left = 1;
+  s->farmlands[1].seconds_left = 0;
+  OnSecondTimer();
+  OnSecondTimer();
+  OnSecondTimer();
+  EXPECT_EQ(s->connection.server_time, 1003);
+  EXPECT_EQ(s->connection.wait_countdown, 0);
+  EXPECT_EQ(d[CountdownSlot::watchdog], 4);
+  EXPECT_EQ(d[CountdownSlot::world_boss], 2);
+  EXPECT_EQ(d[CountdownSlot::arena], 0);
+  EXPECT_EQ(d[CountdownSlot::tower_war], -1);
+  EXPECT_EQ(d[CountdownSlot::mission_war], 7);
+  EXPECT_EQ(s->farmlands[0].seconds_left, 0);
+  EXPECT_EQ(s->farmlands[1].seconds_left, 0);
+
+  d[CountdownSlot::watchdog] = 0;  // no keep-alive outstanding
+  OnSecondTimer();
+  EXPECT_EQ(d[CountdownSlot::watchdog], 0);
+}
+
+TEST_F(SchedulingTimersTest, PausedRowsStartWhenTheirCountdownRunsOut) {
+  int cycles = 0;
+  g_automation_hooks.automation_cycle = [&] { ++cycles; };
+  // Narrow literals are GBK in the program, as the rows hold them.
+  struct Case {
+    const char* state;
+    const char* time;
+    const char* state_after;
+    const char* time_after;
+  } cases[] = {
+      {"暂停运行", "180", "暂停运行", "179"},
+      {"暂停运行", "1", "暂停运行", "0"},
+      {"暂停运行", "0", "正常运行", ""},
+      {"暂停运行", "", "正常运行", ""},
+      {"暂停运行", "abc", "正常运行", ""},
+      {"停止工作", "0", "停止工作", "0"},
+      {"连接断开", "", "连接断开", ""},
+  };
+  std::vector<std::shared_ptr<AccountSession>> sessions;
+  for (const Case& c : cases) {
+    sessions.push_back(List(std::to_string(sessions.size()), "off"));
+    const int32_t n = static_cast<int32_t>(sessions.size());
+    SetRowState(n, c.state);
+    SetRowTime(n, c.time);
+  }
+  OnSecondTimer();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const int32_t n = static_cast<int32_t>(i) + 1;
+    EXPECT_EQ(RowState(n), c.state_after) << i;
+    EXPECT_EQ(RowTime(n), c.time_after) << i;
+    const bool started = std::string(c.state) != c.state_after;
+    EXPECT_EQ(sessions[i]->connection.link_state, started ? "on" : "off") << i;
+  }
+  // The cycle never runs inside the tick; the three rows that started ask for one pass.
+  EXPECT_EQ(cycles, 0);
+  WaitPumping(0);
+  EXPECT_EQ(cycles, 1);
+}
+
+TEST_F(SchedulingTimersTest, NewRowStartsOnThe181stTick) {
+  List("a", "step3");
+  ASSERT_EQ(RowState(1), Gbk(u8"暂停运行"));
+  ASSERT_EQ(RowTime(1), "180");
+  for (int i = 0; i < 180; ++i) OnSecondTimer();
+  EXPECT_EQ(RowState(1), Gbk(u8"暂停运行"));
+  EXPECT_EQ(RowTime(1), "0");
+  OnSecondTimer();
+  EXPECT_EQ(RowState(1), Gbk(u8"正常运行"));
+}
+
+TEST_F(SchedulingTimersTest, ExecuteTickStartsTheTimedActivitiesOfRunningRows) {
+  std::vector<std::string> calls;
+  auto record = [&](const char* what) {
+    return [&calls, what](AccountSession& s) { calls.push_back(s.connection.account_key + what); };
+  };
+  g_automation_hooks.world_boss = record(".boss");
+  g_automation_hooks.multiple_mission = record(".team");
+  g_automation_hooks.heroes_war = record(".war");
+  auto all_on = [](AccountSession& s) {
+    s.settings.world_boss_enabled[2] = 1;
+    s.settings.auto_multiple_mission = 1;
+    s.settings.auto_heroes_war = 1;
+  };
+  auto a = List("a");
+  auto b = List("b");
+  auto c = List("c");
+  auto d = List("d");
+  all_on(*a);
+  all_on(*b);
+  all_on(*c);
+  b->countdowns[CountdownSlot::world_boss] = 3;
+  b->countdowns[CountdownSlot::heroes_war] = -1;  // no time known: not 0
+  c->settings.auto_multiple_mission = 0;
+  for (int32_t n : {1, 2, 3, 4}) SetRowState(n, kRunStateRunning);
+  all_on(*d);
+  SetRowState(4, kRunStateStopped);
+  OnExecuteTimer();
+  EXPECT_EQ(calls, (std::vector<std::string>{"a.boss", "a.team", "a.war", "b.team", "c.boss",
+                                             "c.war"}));
+}
+
+// A running account whose keep-alive went unanswered is reconnected and ends the tick; its page
+// cannot be fetched here, so the reconnect fails, and its watchdog no longer stands at 30.
+TEST_F(SchedulingTimersTest, ExecuteTickReconnectsAnUnansweredAccountAndStops) {
+  SteppingWaitClock clock(50);
+  std::vector<std::string> calls;
+  g_automation_hooks.heroes_war = [&](AccountSession& s) {
+    calls.push_back(s.connection.account_key);
+  };
+  auto a = List("a");
+  auto b = List("b");
+  auto c = List("c");
+  for (auto& s : {a, b, c}) s->settings.auto_heroes_war = 1;
+  for (int32_t n : {1, 2, 3}) SetRowState(n, kRunStateRunning);
+  b->countdowns[CountdownSlot::watchdog] = 30;
+  OnExecuteTimer();
+  EXPECT_EQ(calls, std::vector<std::string>{"a"});
+  EXPECT_NE(log_.text.find("[b]->" + Gbk(u8"重新连接失败！")), std::string::npos) << log_.text;
+  EXPECT_EQ(b->countdowns[CountdownSlot::watchdog], 0);
+  EXPECT_EQ(RowState(2), Gbk(u8"正常运行"));  // the watchdog's reconnect leaves the row alone
+  calls.clear();
+  OnExecuteTimer();
+  EXPECT_EQ(calls, (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST_F(SchedulingTimersTest, PulseSendsTheKeepAliveWhereALinkCanTakeIt) {
+  SteppingWaitClock clock(50);
+  auto open = List("open");
+  auto opening = List("opening", "step2");
+  auto logging_in = List("logging in", "step3");
+  logging_in->connection.player_id.clear();
+  auto replaced = List("replaced");
+  replaced->connection.reconnecting = true;
+  auto closed = List("closed", "offline");
+  std::vector<std::string> sent;
+  SetRequestSinkForTests([&](AccountSession& s, const Bytes&) {
+    sent.push_back(s.connection.account_key);
+    s.connection.wait_countdown = 0;  // the reply
+    OnPulseTimer();  // falls due while this tick waits: does nothing
+    return s.connection.link_state != "offline";
+  });
+  OnPulseTimer();
+  EXPECT_EQ(sent, (std::vector<std::string>{"open", "closed"}));
+  EXPECT_EQ(open->countdowns[CountdownSlot::watchdog], 1);
+  EXPECT_EQ(closed->countdowns[CountdownSlot::watchdog], 1);  // counts up to the reconnect
+  for (const auto& s : {opening, logging_in, replaced})
+    EXPECT_EQ(s->countdowns[CountdownSlot::watchdog], 0) << s->connection.account_key;
+}
+
+TEST_F(SchedulingTimersTest, PulseGoesOnWithTheSessionsLeftAfterARemoval) {
+  SteppingWaitClock clock(50);
+  for (const char* key : {"a", "b", "c", "d"}) List(key);
+  std::vector<std::string> sent;
+  SetRequestSinkForTests([&](AccountSession& s, const Bytes&) {
+    sent.push_back(s.connection.account_key);
+    s.connection.wait_countdown = 0;
+    if (s.connection.account_key == "b") {
+      RemoveAccount(1);
+      RemoveAccount(3);  // "d", now third
+    }
+    return true;
+  });
+  OnPulseTimer();
+  // "a" and "b" had theirs; the list is then ["b", "c"] and position 3 is past its end.
+  EXPECT_EQ(sent, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(g_sessions.size(), 2u);
+}
+
+// The execute timer is stopped while its tick runs (the tick waits, serving the other timers)
+// and runs again a period after the tick ended.
+TEST_F(SchedulingTimersTest, ExecuteTimerRestsWhileItsTickRuns) {
+  QTimer execute;
+  execute.setInterval(5);
+  ConnectSchedulingTimers(&execute, nullptr, nullptr);
+  auto a = List("a");
+  a->settings.auto_heroes_war = 1;
+  SetRowState(1, kRunStateRunning);
+  std::vector<bool> active_during_tick;
+  g_automation_hooks.heroes_war = [&](AccountSession&) {
+    active_during_tick.push_back(execute.isActive());
+    WaitPumping(30);  // several periods
+  };
+  execute.start();
+  ASSERT_TRUE(WaitPumpingUntil([&] { return active_during_tick.size() >= 3; }, 5000));
+  for (bool active : active_during_tick) EXPECT_FALSE(active);
+  EXPECT_TRUE(WaitPumpingUntil([&] { return execute.isActive(); }, 1000));
+}
+
+}  // namespace
