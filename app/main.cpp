@@ -3,6 +3,8 @@
 
 #include "core/http_client.h"
 #include "core/program_globals.h"
+#include "core/scheduling_timers.h"
+#include "login/game_hand_over.h"
 #include "platform/wait_pumping.h"
 #include "ui/main_window.h"
 #include "ui/start_up.h"
@@ -12,7 +14,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   InstallWidgetMessageBoxes();
   InitGlobals();
-  InstallGameRoutines();
+  InstallGameLinkRoutines();
+  InstallSchedulingTimers();
   MainWindow window;
   window.show();
   QTimer::singleShot(0, &window, [&window] { OnMainWindowCreated(window); });

@@ -143,9 +143,13 @@ int RunAccounts(int accounts, int seconds, int argc, char** argv) {
   }
   g_policy_port = ports[1];
 
+  // The window's timers as the window runs them (core/main_timers.h).
   QTimer second;
   QTimer pulse;
-  ConnectSchedulingTimers(nullptr, &second, &pulse);
+  QObject::connect(&second, &QTimer::timeout, [] { OnSecondTimer(); });
+  QObject::connect(&pulse, &QTimer::timeout, [&pulse] {
+    QMetaObject::invokeMethod(&pulse, [] { OnPulseTimer(); }, Qt::QueuedConnection);
+  });
   second.start(1000);
   const int64_t base_bytes = ResidentBytes();
 

@@ -3,18 +3,11 @@
 #include "core/account_list.h"
 #include "core/app_record.h"
 #include "core/game_data.h"
-#include "core/game_link.h"
-#include "core/game_login.h"
-#include "core/game_page.h"
-#include "core/main_timers.h"
 #include "core/protocol.h"
-#include "core/scheduling_timers.h"
 #include "login/account_manager.h"
 #include "login/account_record.h"
-#include "login/game_hand_over.h"
 #include "login/proxy_setting.h"
 #include "login/qq_login.h"
-#include "login/yaowan_login.h"
 
 std::vector<std::string> g_ad_lines;
 int32_t g_ad_index = 0;
@@ -51,11 +44,3 @@ void EmptyGlobals() {
 void InitGlobals() { EmptyGlobals(); }
 
 void FreeGlobals() { EmptyGlobals(); }
-
-void InstallGameRoutines() {
-  g_main_timer_ticks.execute = OnExecuteTimer;
-  g_main_timer_ticks.second = OnSecondTimer;
-  g_main_timer_ticks.pulse = OnPulseTimer;
-  SetGameLinkRoutines({ParseGamePage, ConnectGame, LoginGame, LoadAccountData});
-  SetGamePageParser("vaz", ParseYaowanGamePage);
-}

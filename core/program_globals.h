@@ -20,9 +20,6 @@ extern std::string g_browser_popup_url;
 extern std::string g_hosting_buffer;
 
 void InitGlobals();
-// Joins the parts that meet through tables of routines: the main window's timers to the
-// scheduling ticks, the portal logins to the game link, the reconnect to the 要玩网 page parser.
-void InstallGameRoutines();
 // Releases every session with all its members (its game socket goes with it, unsignalled), then
 // the other records. Nothing is sent; nothing is logged.
 void FreeGlobals();

@@ -2,8 +2,6 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QPointer>
-#include <QTimer>
 
 #include <memory>
 #include <string>
@@ -13,6 +11,7 @@
 #include "core/account_list_model.h"
 #include "core/account_session.h"
 #include "core/game_link.h"
+#include "core/main_timers.h"
 #include "platform/gbk_text.h"
 #include "platform/wait_pumping.h"
 
@@ -139,29 +138,13 @@ void PostAutomationCycle() {
       app,
       [] {
         g_cycle_posted = false;
-        if (auto cycle = g_automation_hooks.automation_cycle) cycle();
+        if (auto cycle = g_main_timer_ticks.cycle) cycle();
       },
       Qt::QueuedConnection);
 }
 
-void ConnectSchedulingTimers(QTimer* execute, QTimer* second, QTimer* pulse) {
-  if (execute) {
-    QObject::connect(execute, &QTimer::timeout, execute, [execute] {
-      execute->stop();
-      QPointer<QTimer> timer(execute);
-      QMetaObject::invokeMethod(
-          execute,
-          [timer] {
-            OnExecuteTimer();
-            if (timer && !IsQuitting()) timer->start();
-          },
-          Qt::QueuedConnection);
-    });
-  }
-  if (second) QObject::connect(second, &QTimer::timeout, second, [] { OnSecondTimer(); });
-  if (pulse) {
-    QObject::connect(pulse, &QTimer::timeout, pulse, [pulse] {
-      QMetaObject::invokeMethod(pulse, [] { OnPulseTimer(); }, Qt::QueuedConnection);
-    });
-  }
+void InstallSchedulingTimers() {
+  g_main_timer_ticks.execute = OnExecuteTimer;
+  g_main_timer_ticks.second = OnSecondTimer;
+  g_main_timer_ticks.pulse = OnPulseTimer;
 }

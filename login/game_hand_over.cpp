@@ -1,6 +1,10 @@
 #include "login/game_hand_over.h"
 
 #include "core/account_session.h"
+#include "core/game_link.h"
+#include "core/game_login.h"
+#include "core/game_page.h"
+#include "login/yaowan_login.h"
 
 namespace {
 
@@ -14,6 +18,11 @@ GameLinkRoutines& Routines() {
 void SetGameLinkRoutines(GameLinkRoutines routines) { Routines() = std::move(routines); }
 
 const GameLinkRoutines& CurrentGameLinkRoutines() { return Routines(); }
+
+void InstallGameLinkRoutines() {
+  SetGameLinkRoutines({ParseGamePage, ConnectGame, LoginGame, LoadAccountData});
+  SetGamePageParser(kShortLoginPlatform, ParseYaowanGamePage);
+}
 
 void ParseQqGamePage(AccountSession& session, std::string_view page) {
   if (Routines().parse_game_page) Routines().parse_game_page(session, page);

@@ -18,6 +18,9 @@ struct GameLinkRoutines {
 };
 
 void SetGameLinkRoutines(GameLinkRoutines routines);
+// Fills the table with the game link's own routines, and gives the reconnect the 要玩网 page
+// reader for the accounts of that portal. The program does this once at start-up.
+void InstallGameLinkRoutines();
 const GameLinkRoutines& CurrentGameLinkRoutines();
 
 // The QQ game page through parse_game_page; nothing when it is not set.

@@ -134,8 +134,24 @@ class GameLoginE2eTest : public ::testing::Test {
 
   // The window's one-second timer, fast.
   void RunSecondTimer(int period_ms) {
-    ConnectSchedulingTimers(nullptr, &second_timer_, nullptr);
+    QObject::connect(&second_timer_, &QTimer::timeout, [] { OnSecondTimer(); });
     second_timer_.start(period_ms);
+  }
+
+  // The window's execute timer, fast, as the window runs it: the tick posted, the timer resting
+  // until the tick has ended.
+  void RunExecuteTimer(int period_ms) {
+    QObject::connect(&execute_timer_, &QTimer::timeout, [this, period_ms] {
+      execute_timer_.stop();
+      QMetaObject::invokeMethod(
+          &execute_timer_,
+          [this, period_ms] {
+            OnExecuteTimer();
+            execute_timer_.start(period_ms);
+          },
+          Qt::QueuedConnection);
+    });
+    execute_timer_.start(period_ms);
   }
 
   bool LogHas(const std::string& part, int timeout_ms = kLongMs) {
@@ -150,6 +166,7 @@ class GameLoginE2eTest : public ::testing::Test {
   std::unique_ptr<FakeGameServer> server_;
   int old_policy_port_ = 0;
   QTimer second_timer_;
+  QTimer execute_timer_;
   std::mutex page_mutex_;
   std::string page_;
 };
@@ -415,12 +432,10 @@ TEST_F(GameLoginE2eTest, SilentServerIsReconnectedOnce) {
   server_->Silence(kPlayer, "server_time");
   auto session = LogIn();
   SetRowState(1, kRunStateRunning);
-  QTimer execute;
-  ConnectSchedulingTimers(&execute, &second_timer_, nullptr);
   int second_ticks = 0;
   QObject::connect(&second_timer_, &QTimer::timeout, [&] { ++second_ticks; });
-  second_timer_.start(5);
-  execute.start(5);
+  RunSecondTimer(5);
+  RunExecuteTimer(5);
 
   OnPulseTimer();
   EXPECT_EQ(server_->CountOf(kPlayer, "server_time"), 1);

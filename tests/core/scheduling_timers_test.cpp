@@ -2,13 +2,12 @@
 // place of the game links.
 #include <gtest/gtest.h>
 
-#include <QTimer>
-
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/account_list.h"
+#include "core/main_timers.h"
 #include "core/protocol.h"
 #include "core/request_routine.h"
 #include "core/scheduling_timers.h"
@@ -25,7 +24,8 @@ class SchedulingTimersTest : public ::testing::Test {
   void TearDown() override {
     SetRequestSinkForTests(nullptr);
     g_automation_hooks = {};
-    WaitPumping(0);  // a posted cycle runs now, with no hook
+    g_main_timer_ticks = {};
+    WaitPumping(0);  // a posted cycle runs now, with no tick
     ReleaseAllSessions();
   }
 
@@ -76,7 +76,7 @@ TEST_F(SchedulingTimersTest, SecondTickCountsEveryClock) {
 
 TEST_F(SchedulingTimersTest, PausedRowsStartWhenTheirCountdownRunsOut) {
   int cycles = 0;
-  g_automation_hooks.automation_cycle = [&] { ++cycles; };
+  g_main_timer_ticks.cycle = [&] { ++cycles; };
   // Narrow literals are GBK in the program, as the rows hold them.
   struct Case {
     const char* state;
@@ -221,26 +221,6 @@ TEST_F(SchedulingTimersTest, PulseGoesOnWithTheSessionsLeftAfterARemoval) {
   // "a" and "b" had theirs; the list is then ["b", "c"] and position 3 is past its end.
   EXPECT_EQ(sent, (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(g_sessions.size(), 2u);
-}
-
-// The execute timer is stopped while its tick runs (the tick waits, serving the other timers)
-// and runs again a period after the tick ended.
-TEST_F(SchedulingTimersTest, ExecuteTimerRestsWhileItsTickRuns) {
-  QTimer execute;
-  execute.setInterval(5);
-  ConnectSchedulingTimers(&execute, nullptr, nullptr);
-  auto a = List("a");
-  a->settings.auto_heroes_war = 1;
-  SetRowState(1, kRunStateRunning);
-  std::vector<bool> active_during_tick;
-  g_automation_hooks.heroes_war = [&](AccountSession&) {
-    active_during_tick.push_back(execute.isActive());
-    WaitPumping(30);  // several periods
-  };
-  execute.start();
-  ASSERT_TRUE(WaitPumpingUntil([&] { return active_during_tick.size() >= 3; }, 5000));
-  for (bool active : active_during_tick) EXPECT_FALSE(active);
-  EXPECT_TRUE(WaitPumpingUntil([&] { return execute.isActive(); }, 1000));
 }
 
 }  // namespace
