@@ -11,6 +11,7 @@ struct PanelRefreshers {
   std::function<void(AccountSession&)> world_boss_status;
   std::function<void(AccountSession&)> heroes_war_time;
   std::function<void(AccountSession&)> receivable_quest_list;
+  // The quest list view filled with the player's own quests (FillAcceptedQuestList).
   std::function<void(AccountSession&)> accepted_quest_list;
   std::function<void(AccountSession&)> partner_list;
   std::function<void(AccountSession&)> backpack;
