@@ -11,7 +11,6 @@
 #include "core/account_session.h"
 #include "core/game_link.h"
 #include "core/http_client.h"
-#include "core/program_globals.h"
 #include "core/protocol.h"
 #include "login/account_record.h"
 #include "login/game_hand_over.h"
@@ -76,7 +75,7 @@ class FullLoginE2e : public ::testing::Test {
     portal_.AddQqAccount("10001", "pass-word1");
     portal_.AddYaowanMember("member&1", "yw pass");
     portal_.SetGameServer(FakeGameServer::Host(), server_->GamePort());
-    InstallGameRoutines();
+    InstallGameLinkRoutines();
   }
   ~FullLoginE2e() override {
     ReleaseAllSessions();
