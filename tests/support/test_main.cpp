@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 
+#include "platform/browser_engine.h"
 #include "platform/http_client.h"
 
 #if VELMORA_TEST_GUI
@@ -20,6 +21,11 @@ int main(int argc, char** argv) {
   setenv("VELMORA_HOME", home.path().toUtf8().constData(), 1);
   // No HTTP request of a test leaves loopback; host names resolve only where a test maps them.
   SetHttpTestHosts({});
+#if VELMORA_TEST_GUI
+  // The same for the login browser, until a test maps its host names to a fake.
+  PrepareBrowserEngine();
+  MapBrowserHostsToLoopback(0);
+#endif
   TestApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
