@@ -83,6 +83,11 @@ int32_t FindSessionByName(std::string_view key) {
 
 int32_t IsAccountRunning(int32_t n) { return RowState(n) == kRunStateRunning ? 1 : 0; }
 
+int32_t IndexOfSession(const std::shared_ptr<AccountSession>& session) {
+  auto it = std::find(g_sessions.begin(), g_sessions.end(), session);
+  return it == g_sessions.end() ? 0 : static_cast<int32_t>(it - g_sessions.begin()) + 1;
+}
+
 AccountSession* SessionAt(int32_t n) {
   return IsValidAccountIndex(n) ? g_sessions[static_cast<size_t>(n - 1)].get() : nullptr;
 }

@@ -126,11 +126,6 @@ int32_t RunLogin() {
   return BringAccountOnline(session);
 }
 
-int32_t IndexOfSession(const std::shared_ptr<AccountSession>& session) {
-  auto it = std::find(g_sessions.begin(), g_sessions.end(), session);
-  return it == g_sessions.end() ? 0 : static_cast<int32_t>(it - g_sessions.begin()) + 1;
-}
-
 }  // namespace
 
 void OnAccountListDoubleClick(PortalLoginView& view, int32_t index) {

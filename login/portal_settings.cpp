@@ -8,6 +8,7 @@ constexpr char kQzone[] = "QQ空间";
 constexpr char kPengyou[] = "QQ校友";
 constexpr char kYaowan[] = "要玩网";
 constexpr char k37wan[] = "37wan";
+constexpr char kBrowser[] = "网页窗口";
 
 }  // namespace
 
@@ -22,6 +23,8 @@ QqPortalSettings QzoneSettings() {
   s.app_frame_host = ProgramSetting(kQzone, "AppFrameHost", "appframe.qzone.qq.com");
   s.open_game_host = ProgramSetting(kQzone, "OpenGameHost", "app100616996.qzoneapp.com");
   s.open_game_domain = ProgramSetting(kQzone, "OpenGameDomain", "qzoneapp.com");
+  s.app_host = ProgramSetting(kQzone, "AppHost", "rc.qzone.qq.com");
+  s.login_success_host = ProgramSetting(kQzone, "LoginSuccessHost", "qzs.qq.com");
   return s;
 }
 
@@ -36,6 +39,7 @@ QqPortalSettings PengyouSettings() {
   s.app_frame_host = ProgramSetting(kPengyou, "AppFrameHost", "appframe.pengyou.com");
   s.open_game_host = ProgramSetting(kPengyou, "OpenGameHost", "app100616996.pengyouapp.com");
   s.open_game_domain = ProgramSetting(kPengyou, "OpenGameDomain", "pengyouapp.com");
+  s.passport_host = ProgramSetting(kPengyou, "PassportHost", "passport.pengyou.com");
   return s;
 }
 
@@ -51,3 +55,11 @@ YaowanSettings YaowanPortalSettings() {
 }
 
 std::string Wan37GameHost() { return ProgramSetting(k37wan, "GameHost", "dhsx.37wan.com"); }
+
+LoginBrowserPages LoginBrowserPageSettings() {
+  LoginBrowserPages pages;
+  pages.start_page = ProgramSetting(kBrowser, "StartPage", "http://qzone.qq.com/");
+  pages.home_page = ProgramSetting(kBrowser, "HomePage", pages.start_page);
+  pages.search_page = ProgramSetting(kBrowser, "SearchPage", pages.start_page);
+  return pages;
+}

@@ -4,8 +4,10 @@
 // Sections and keys:
 //   [QQ空间]  CheckHost CaptchaHost LoginHost ZoneHost AppFrameHost OpenGameHost OpenGameDomain
 //             ZoneQQ (the QQ number whose zone page the login names)
+//             AppHost LoginSuccessHost (the login browser's application and login-success pages)
 //   [QQ校友]  CheckHost CaptchaHost LoginHost AppsHost HomeHost AppFrameHost OpenGameHost
-//             OpenGameDomain
+//             OpenGameDomain PassportHost (the login browser's QQ login page)
+//   [网页窗口] StartPage HomePage SearchPage (the login browser's own pages)
 //   [要玩网]  MemberHost HomeHost GameHost GameDomain ServerListUser ServerListPassword
 //   [37wan]   GameHost
 #include <string>
@@ -22,6 +24,15 @@ struct QqPortalSettings {
   std::string app_frame_host;
   std::string open_game_host;
   std::string open_game_domain;  // the server list lives at "app" + appid + "." + this
+  std::string app_host;            // QQ空间 only: its application pages
+  std::string login_success_host;  // QQ空间 only: the page its login ends on
+  std::string passport_host;       // QQ校友 only: its QQ login page
+};
+
+struct LoginBrowserPages {
+  std::string start_page;  // opened first, after a refused QQ number, and by "论坛"
+  std::string home_page;
+  std::string search_page;
 };
 
 struct YaowanSettings {
@@ -38,3 +49,4 @@ QqPortalSettings QzoneSettings();
 QqPortalSettings PengyouSettings();
 YaowanSettings YaowanPortalSettings();
 std::string Wan37GameHost();
+LoginBrowserPages LoginBrowserPageSettings();

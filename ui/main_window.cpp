@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -27,6 +28,7 @@
 #include "platform/text_codec.h"
 #include "platform/wait_pumping.h"
 #include "login/account_manager_window.h"
+#include "login/login_browser_window.h"
 #include "ui/account_list_view.h"
 #include "ui/global_hot_key.h"
 
@@ -71,6 +73,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   central->Span(ad_group_box_);
   central->Span(bottom_panel_);
   setCentralWidget(central);
+
+  QMenu* game_menu = menuBar()->addMenu(QStringLiteral(u"游戏"));
+  connect(game_menu->addAction(QStringLiteral(u"游戏登陆")), &QAction::triggered, this,
+          [this] { OnGameLoginButton(); });
+  connect(game_menu->addAction(QStringLiteral(u"网页登陆")), &QAction::triggered, this,
+          [this] { OnWebLoginMenu(); });
 
   auto* status = new QStatusBar(this);
   status->setObjectName(QStringLiteral(u"状态条1"));
@@ -135,6 +143,10 @@ QGroupBox* MainWindow::BuildAccountGroup() {
   login->setObjectName(QStringLiteral(u"登录按钮"));
   connect(login, &QPushButton::clicked, this, [this] { OnGameLoginButton(); });
   buttons->addWidget(login);
+  auto* web_login = new QPushButton(QStringLiteral(u"网页登录"), group);
+  web_login->setObjectName(QStringLiteral(u"网页登录按钮"));
+  connect(web_login, &QPushButton::clicked, this, [this] { OnWebLoginButton(); });
+  buttons->addWidget(web_login);
   buttons->addStretch(1);
   layout->addLayout(buttons);
   auto* notes = new QHBoxLayout;
@@ -305,4 +317,16 @@ void MainWindow::OnGameLoginButton() {
   // Modeless and owned by the main window; it deletes itself when closed.
   auto* manager = new AccountManagerWindow(this);
   manager->show();
+}
+
+LoginBrowserWindow* MainWindow::OnWebLoginButton() {
+  auto* browser = new LoginBrowserWindow(this);
+  browser->show();
+  return browser;
+}
+
+void MainWindow::OnWebLoginMenu() {
+  // Deletes itself when closed, after exec() has returned.
+  auto* browser = new LoginBrowserWindow(this);
+  browser->exec();
 }

@@ -16,6 +16,7 @@
 
 class AccountListView;
 class GlobalHotKey;
+class LoginBrowserWindow;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -46,6 +47,10 @@ class MainWindow : public QMainWindow, public LogBox {
   explicit MainWindow(QWidget* parent = nullptr);
   // The button "游戏登录": opens the account manager.
   void OnGameLoginButton();
+  // The button "网页登录" opens the login browser beside the main window; the menu's "网页登陆"
+  // opens it modal.
+  LoginBrowserWindow* OnWebLoginButton();
+  void OnWebLoginMenu();
   ~MainWindow() override;
 
   AccountListView* accountList() const { return account_list_; }

@@ -128,6 +128,7 @@ FakePortal::FakePortal() {
   ServeQq(*PengyouHosts());
   ServeYaowan();
   ServeServerLists();
+  ServeWebPages();
 }
 
 const FakePortal::QqHosts* FakePortal::QzoneHosts() {
@@ -187,7 +188,7 @@ std::vector<std::string> FakePortal::HostNames() const {
     names.push_back(std::string("app") + kAppId + "." + h->list_domain);
   }
   for (const char* name : {"my.yaowan.test", "www.yaowan.test", "dhsx.yaowan.test",
-                           "s12.dhsx.yaowan.test", "dhsx.37wan.test"}) {
+                           "s12.dhsx.yaowan.test", "dhsx.37wan.test", kWebGameHost}) {
     names.emplace_back(name);
   }
   return names;
@@ -215,6 +216,8 @@ void FakePortal::PointProgramHere() {
   SetProgramSetting(kYaowanSection, "GameHost", Host("dhsx.yaowan.test"));
   SetProgramSetting(kYaowanSection, "GameDomain", "dhsx.yaowan.test");
   SetProgramSetting("37wan", "GameHost", Host("dhsx.37wan.test"));
+  SetProgramSetting(kQzoneSection, "AppHost", kWebAppHost);
+  SetProgramSetting("网页窗口", "StartPage", kWebStartPage);
   SetHttpTestHosts(HostNames());
 }
 
@@ -440,25 +443,7 @@ void FakePortal::ServeQq(const QqHosts& h) {
                                       std::to_string(port()) + "\",\"seqid\":77};\r\n");
       });
 
-  auto game_page = [this, portal](const HttpTestRequest&) {
-    const QqScript script = ScriptOf(portal);
-    std::string host;
-    int game_port = 0;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      host = game_host_;
-      game_port = game_port_;
-    }
-    std::string flashvars = "\"server_name=s1\" + \"&server_id=s1\"";
-    if (script.page_has_address) {
-      flashvars += " + \"&ip=" + host + "\" + \"&port=" + std::to_string(game_port) + "\"";
-    }
-    flashvars += " + \"&player_name=hero\" + \"&hash_code=HC1\" + \"&time=1355000000\"";
-    HttpTestResponse response =
-        HttpTestResponse::Text("<script>var flashvars = " + flashvars + ";</script>");
-    response.With("Set-Cookie", "gamesess=G1; Path=/");
-    return response;
-  };
+  auto game_page = [this, portal](const HttpTestRequest&) { return QqGamePage(portal); };
   Handle(h.game_page, "/game.php", game_page);
   // Some game addresses answer with a frame around the game page, others with the page itself.
   Handle(h.game_address, "/",
@@ -550,5 +535,80 @@ void FakePortal::ServeServerLists() {
     return HttpTestResponse::Text("ok").With(
         "Set-Cookie",
         "yw_auth=; Domain=yaowan.test; Path=/; Expires=Thu, 01 Jan 1970 00:00:00 GMT");
+  });
+}
+
+HttpTestResponse FakePortal::QqGamePage(const std::string& portal) {
+  const QqScript script = ScriptOf(portal);
+  std::string host;
+  int game_port = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    host = game_host_;
+    game_port = game_port_;
+  }
+  std::string flashvars = "\"server_name=s1\" + \"&server_id=s1\"";
+  if (script.page_has_address) {
+    flashvars += " + \"&ip=" + host + "\" + \"&port=" + std::to_string(game_port) + "\"";
+  }
+  flashvars += " + \"&player_name=hero\" + \"&hash_code=HC1\" + \"&time=1355000000\"";
+  HttpTestResponse response =
+      HttpTestResponse::Text("<script>var flashvars = " + flashvars + ";</script>");
+  response.With("Set-Cookie", "gamesess=G1; Path=/");
+  return response;
+}
+
+void FakePortal::ServeWebPages() {
+  auto html = [](std::string body) {
+    return HttpTestResponse::Text("<html><head><meta charset=\"utf-8\"></head><body>" +
+                                  std::move(body) + "</body></html>")
+        .With("Content-Type", "text/html; charset=utf-8");
+  };
+  const std::string login_host = "ptlogin2.web-fake.com";
+  Handle("start.web.test", "/", [html](const HttpTestRequest&) { return html("start"); });
+  Handle(login_host, "/weblogin.html", [html](const HttpTestRequest&) {
+    return html(
+        "<form id=\"login\" method=\"post\" action=\"/weblogin\">"
+        "<input id=\"u\" name=\"u\"><input id=\"p\" name=\"p\" type=\"password\">"
+        "<input type=\"submit\" value=\"go\"></form>");
+  });
+  // The login sets the portal's cookie and passes the QQ number through the jump address.
+  Handle(login_host, "/weblogin", [this, html, login_host](const HttpTestRequest& r) {
+    std::map<std::string, std::string> form = Query(r.body);
+    const std::string& qq = form["u"];
+    bool good = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      auto it = qq_passwords_.find(qq);
+      good = it != qq_passwords_.end() && it->second == form["p"];
+    }
+    if (!good) return html("wrong password");
+    const std::string app_page = std::string("http%3A%2F%2F") + kWebAppHost + "%2Fmyhome%2F" +
+                                 kAppId + "%3Fvia%3DQBAR.QZAPP";
+    HttpTestResponse jump = HttpTestResponse::Redirect(
+        "http://" + login_host + "/jump?clientuin=" + qq + "&keyindex=9&u1=" + app_page);
+    jump.With("Set-Cookie", "skey=@W" + qq + "; Path=/");
+    return jump;
+  });
+  Handle(login_host, "/jump", [html](const HttpTestRequest& r) {
+    if (CookieValue(r, "skey").empty()) return html("not logged in");
+    return HttpTestResponse::Redirect(Query(r.query)["u1"]);
+  });
+  // The application page opens the game's page in a window of its own, as the portal does.
+  Handle(kWebAppHost, std::string("/myhome/") + kAppId, [html](const HttpTestRequest&) {
+    return html(std::string("<script>window.open(\"http://") + kWebGameHost +
+                "/index.php?openid=W1\");</script>app");
+  });
+  Handle(kWebGameHost, "/index.php", [this](const HttpTestRequest&) {
+    HttpTestResponse page = HttpTestResponse::Text(
+        "<html><frameset rows=\"*\"><frame src=\"http://" + Host(kWebGameHost) +
+        "/game.php?server=s1&amp;openid=W1\"></frameset></html>");
+    page.With("Content-Type", "text/html");
+    page.With("Set-Cookie", "appkey=K1; Path=/");
+    return page;
+  });
+  Handle(kWebGameHost, "/game.php", [this](const HttpTestRequest& r) {
+    if (CookieValue(r, "appkey") != "K1") return HttpTestResponse::Text("not logged in");
+    return QqGamePage("qzone");
   });
 }

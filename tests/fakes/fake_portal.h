@@ -5,7 +5,10 @@
 //   computation), application frame, canvas, open-game login, game address (with or without a
 //   frame) and game page;
 // - 要玩网: member login, district page, game server page, server list and logout;
-// - the server-list pages of both QQ portals and of 37wan.
+// - the server-list pages of both QQ portals and of 37wan;
+// - the QQ空间 pages a user sees in the login browser: a login form, the jump address, the
+//   application page that opens the game's page in a new window, and that page with its game
+//   frame, which names the game server only to a browser that carries the game page's cookie.
 // PointProgramHere() writes the program settings so that every portal host of the program names
 // this server, and lets exactly these host names reach loopback. Every request is recorded.
 #include <cstdint>
@@ -40,6 +43,12 @@ class FakePortal {
   };
 
   static constexpr char kAppId[] = "100616996";
+  // The login browser's pages. The browser reaches them by name without a port (a test maps
+  // every host name of the browser to this server).
+  static constexpr char kWebStartPage[] = "http://start.web.test/";
+  static constexpr char kWebLoginPage[] = "http://ptlogin2.web-fake.com/weblogin.html";
+  static constexpr char kWebAppHost[] = "rc.web-fake.com";
+  static constexpr char kWebGameHost[] = "s1.app100616996.webapp.test";
 
   FakePortal();
 
@@ -88,6 +97,8 @@ class FakePortal {
   void ServeQq(const QqHosts& hosts);
   void ServeYaowan();
   void ServeServerLists();
+  void ServeWebPages();
+  HttpTestResponse QqGamePage(const std::string& portal);
   void Handle(const std::string& host, const std::string& path, HttpTestHandler handler);
   QqScript ScriptOf(std::string_view portal) const;
   std::string Host(std::string_view name) const;  // with the port
