@@ -32,6 +32,8 @@ std::string BrowserEngineFlags(bool running_as_root, int test_port, bool test_ho
       "--disable-breakpad --disable-domain-reliability --no-pings";
   if (running_as_root) flags += " --no-sandbox";
   if (test_hosts) {
+    // Test machines are often containers with a small /dev/shm.
+    flags += " --disable-dev-shm-usage";
     // Chromium splits the variable at blanks unless a value is quoted.
     flags += test_port > 0 ? " --host-resolver-rules=\"MAP * 127.0.0.1:" +
                                  std::to_string(test_port) + "\""

@@ -209,6 +209,17 @@ TEST_F(LoginBrowserE2e, TheUsersLoginOnThePortalPageBringsTheAccountOnline) {
   EXPECT_TRUE(WaitForPage(FakePortal::kWebStartPage));
   EXPECT_EQ(g_sessions.size(), 1u);
   EXPECT_EQ(server_->ConnectionCount(), 1);
+
+  // Another QQ number in the same window: the game's page, opened in a new window again, still
+  // comes into the browser, and a second account comes online.
+  portal_->AddQqAccount("23456", "pw2");
+  LogInOnThePortalPage("23456", "pw2");
+  ASSERT_TRUE(WaitPumpingUntil([&] { return window_.isNull(); }, kPageWaitMs * 2));
+  ASSERT_EQ(g_sessions.size(), 2u);
+  EXPECT_EQ(g_sessions[1]->connection.account_key, "23456");
+  EXPECT_EQ(g_sessions[1]->connection.link_state, "online");
+  EXPECT_EQ(g_selected_account, 2);
+  EXPECT_EQ(BoxTexts().back(), Gbk(u8"登录完成，可以关闭网页|信息："));
 }
 
 TEST_F(LoginBrowserE2e, AGamePageWithoutTheServerEndsTheWebLoginQuietly) {
