@@ -5,6 +5,7 @@
 // connection is made, and the login reports that as a failure.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 struct AccountSession;
@@ -30,3 +31,11 @@ void ParseQqGamePage(AccountSession& session, std::string_view page);
 // to; the portal logins fail with this reason instead of reporting success.
 bool HasGameServerAddress(const AccountSession& session);
 inline constexpr char kNoGameServerReason[] = "游戏页面没有服务器地址";
+
+// The game steps both login paths share: lists the session a login built (g_selected_account
+// names it), connects and logs it in, saying each step through `line`. Returns the listed
+// session once it is in the game; nullptr when a step failed or the session went away. A session
+// that this login listed and that did not get into the game is dropped again; an account that was
+// listed before stays.
+std::shared_ptr<AccountSession> ListAndEnterGame(
+    AccountSession& session, const std::function<void(std::string_view)>& line);

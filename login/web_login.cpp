@@ -149,30 +149,11 @@ int32_t WebLoginFromPage(std::string page_html, const WebLoginView& view) {
   show("->登录成功！");
   show("->开始登录游戏！");
 
-  const bool listed_before = FindSessionByName(session.connection.account_key) != 0;
-  const int32_t index = AddSession(session);
-  g_selected_account = index;
-  const std::shared_ptr<AccountSession> listed = g_sessions[static_cast<size_t>(index - 1)];
+  const std::shared_ptr<AccountSession> listed =
+      ListAndEnterGame(session, [&show](std::string_view text) { show(std::string(text)); });
+  if (!listed) return 0;
   const SessionRef ref(listed);
   const GameLinkRoutines& link = CurrentGameLinkRoutines();
-
-  const int32_t connected = link.connect_game ? link.connect_game(*listed) : 0;
-  if (ref.Gone()) return 0;
-  if (!connected) {
-    show("->连接游戏失败！");
-    return 0;
-  }
-  show("->连接游戏成功！");
-  const int32_t logged_in = link.login_game ? link.login_game(*listed) : 0;
-  if (ref.Gone()) return 0;
-  // A listed account keeps its earlier nickname, so only the login's own result tells.
-  if (listed->player.nickname.empty() || (listed_before && !logged_in)) {
-    show("->登录游戏失败！");
-    // Only a session this login listed goes again; an account that was online stays.
-    if (!listed_before) RemoveAccount(IndexOfSession(listed));
-    return 0;
-  }
-  show("->登录游戏成功！");
   show("->正在读取信息！");
   if (link.load_account_data) link.load_account_data(*listed);
   if (ref.Gone()) return 0;
