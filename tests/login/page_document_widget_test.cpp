@@ -273,4 +273,120 @@ TEST_F(PageDocumentTest, ReadsWritesAndReadsBack) {
   }
 }
 
+TEST_F(PageDocumentTest, AttachFindsTheViewBelowAndAFailedAttachKeepsTheDocument) {
+  auto* second = new QWebEngineView(window_.get());
+  PageDocument d;
+  EXPECT_EQ(d.FindBrowserWindow(window_.get()), view_.data());
+  EXPECT_EQ(d.FindBrowserWindow(view_), view_.data());
+  std::vector<QWidget*> views;
+  EXPECT_EQ(d.FindBrowserWindows(window_.get(), views), 1);
+  EXPECT_EQ(views, (std::vector<QWidget*>{view_.data(), second}));
+
+  EXPECT_EQ(d.BodyOuterHtml(), "");
+  ASSERT_EQ(d.AttachToWindow(window_.get()), 1);
+  QLabel no_browser;
+  EXPECT_EQ(d.AttachToWindow(&no_browser), 0);
+  EXPECT_EQ(d.AttachToWindow(nullptr), 0);
+  EXPECT_NE(d.BodyOuterHtml().find("<div id=\"box\">Hello <b>world</b></div>"), std::string::npos);
+
+  d.Release();
+  d.Release();
+  EXPECT_EQ(d.BodyOuterHtml(), "");
+  d.Destroy();
+}
+
+TEST_F(PageDocumentTest, NothingHeldGivesEmptyResults) {
+  PageDocument d;
+  EXPECT_EQ(d.Title(), "");
+  EXPECT_EQ(d.NumberProperty("nodeType"), 0);
+  EXPECT_FALSE(d.VariantProperty("body").isValid());
+  EXPECT_FALSE(d.SetTextProperty("title", "x"));
+  EXPECT_TRUE(d.FindElement("box", 0).IsEmpty());
+  EXPECT_TRUE(d.ShowPopup(0, 0, 10, 10, "x").IsEmpty());
+  EXPECT_EQ(d.ElementInnerHtml(PageObject{}), "");
+  EXPECT_TRUE(d.GetDocument().IsEmpty());
+  QLabel no_browser;
+  d.WaitUntilComplete(&no_browser, 0, false);
+  EXPECT_EQ(view_->title(), QStringLiteral("Start"));
+}
+
+TEST(PageDocumentColour, HexDigitsStartWithTheLowByte) {
+  const struct {
+    int32_t colour;
+    const char* hex;
+  } cases[] = {
+      {0x00C0C0C0, "C0C0C0"}, {0x000000FF, "FF0000"}, {0x00123456, "563412"},
+      {0, "000000"},          {-1, "FFFFFF"},         {0x7F00FF00, "00FF00"},
+  };
+  PageDocument d;
+  for (const auto& c : cases) EXPECT_EQ(d.ColorToHex(c.colour), c.hex) << c.colour;
+}
+
+// The page's parser stays open, so the document stays "loading" until the page closes it.
+void KeepLoading(QWebEngineView& view) {
+  bool done = false;
+  view.page()->runJavaScript(QStringLiteral("document.open(); document.write('<p>streaming</p>');"),
+                             [&](const QVariant&) { done = true; });
+  WaitPumpingUntil([&] { return done; }, kLoadBoundMs);
+}
+
+TEST_F(PageDocumentTest, WaitUntilCompleteEndsOnCompleteOnTimeOutOrWhenThePageGoes) {
+  PageDocument d;
+  d.WaitUntilComplete(window_.get(), 0, false);  // already complete
+
+  KeepLoading(*view_);
+  ASSERT_EQ(d.AttachToWindow(window_.get()), 1);
+  ASSERT_EQ(d.TextProperty("readyState"), "loading");
+  d.WaitUntilComplete(window_.get(), 100, true);
+  EXPECT_EQ(d.TextProperty("readyState"), "loading");
+
+  // Without the time-out it waits for the page itself to finish.
+  view_->page()->runJavaScript(QStringLiteral("setTimeout(() => document.close(), 50);"));
+  d.WaitUntilComplete(window_.get(), 100, false);
+  EXPECT_EQ(d.TextProperty("readyState"), "complete");
+
+  // Or for the view to go away.
+  KeepLoading(*view_);
+  ASSERT_EQ(d.AttachToWindow(window_.get()), 1);
+  const PageObject streaming = d.ElementsByTagName("p");
+  QTimer::singleShot(50, [this] { window_.reset(); });
+  d.WaitUntilComplete(window_.get(), 100, false);
+  EXPECT_EQ(window_, nullptr);
+  EXPECT_EQ(d.BodyOuterHtml(), "");
+  EXPECT_EQ(d.ElementNumberProperty(streaming, "length"), 0);
+  EXPECT_FALSE(d.SetTextProperty("title", "x"));
+  EXPECT_TRUE(d.FindElement("box", 0).IsEmpty());
+}
+
+TEST_F(PageDocumentTest, AReferenceHeldAcrossANavigationReadsNothing) {
+  PageDocument d;
+  ASSERT_EQ(d.AttachToWindow(window_.get()), 1);
+  const PageObject box = d.FindElement("box", 0);
+  ASSERT_EQ(d.ElementInnerText(box), "Hello world");
+
+  // Only web addresses are opened.
+  for (const char* refused : {"file:///etc/hostname", "javascript:document.title='x'", "data:text/html,x"}) {
+    d.NavigateWindow(refused);
+    EXPECT_EQ(view_->url(), kBase) << refused;
+  }
+  bool finished = false;
+  QObject::connect(view_, &QWebEngineView::loadFinished, [&] { finished = true; });
+  d.NavigateWindow("about:blank");
+  ASSERT_TRUE(WaitPumpingUntil([&] { return finished; }, kLoadBoundMs));
+  EXPECT_EQ(view_->url(), QUrl(QStringLiteral("about:blank")));
+  EXPECT_EQ(d.BodyOuterHtml(), "");
+  EXPECT_EQ(d.ElementInnerText(box), "");
+
+  // The same page again is still another document.
+  ASSERT_EQ(d.AttachToWindow(window_.get()), 1);
+  const DocumentRef blank = d.GetDocument();
+  ASSERT_EQ(d.BodyOuterHtml(), "<body></body>");
+  ASSERT_TRUE(Load(*view_, QString::fromUtf16(kPage)));
+  EXPECT_EQ(d.BodyOuterHtml(), "");
+  ASSERT_EQ(d.AttachToWindow(window_.get()), 1);
+  EXPECT_NE(d.GetDocument().token, blank.token);
+  EXPECT_EQ(d.ElementInnerText(d.FindElement("box", 0)), "Hello world");
+  EXPECT_EQ(d.ElementInnerText(box), "");
+}
+
 }  // namespace
