@@ -70,7 +70,8 @@ constexpr char kInstallScript[] = R"JS(
           case 'bool':
             if (typeof v === 'string') {
               const t = v.trim();
-              return t.toLowerCase() === 'true' || (t !== '' && Number(t) !== 0 && !isNaN(Number(t)));
+              const n = Number(t);
+              return t.toLowerCase() === 'true' || (t !== '' && n !== 0 && !isNaN(n));
             }
             return !!v;
           case 'object':
@@ -102,14 +103,22 @@ enum class As { kNothing, kText, kNumber, kBool, kObject, kVariant, kDate, kAsIs
 
 QString KindName(As as) {
   switch (as) {
-    case As::kNothing: return QStringLiteral("nothing");
-    case As::kText: return QStringLiteral("text");
-    case As::kNumber: return QStringLiteral("number");
-    case As::kBool: return QStringLiteral("bool");
-    case As::kObject: return QStringLiteral("object");
-    case As::kVariant: return QStringLiteral("variant");
-    case As::kDate: return QStringLiteral("date");
-    case As::kAsIs: return QStringLiteral("as-is");
+    case As::kNothing:
+      return QStringLiteral("nothing");
+    case As::kText:
+      return QStringLiteral("text");
+    case As::kNumber:
+      return QStringLiteral("number");
+    case As::kBool:
+      return QStringLiteral("bool");
+    case As::kObject:
+      return QStringLiteral("object");
+    case As::kVariant:
+      return QStringLiteral("variant");
+    case As::kDate:
+      return QStringLiteral("date");
+    case As::kAsIs:
+      return QStringLiteral("as-is");
   }
   return {};
 }
@@ -145,15 +154,16 @@ std::optional<QVariant> RunInWorld(QWebEnginePage* page, const QString& script, 
 std::optional<QVariant> CallDocument(const DocumentRef& doc, As as, const char* body,
                                      const QJsonArray& args = {}) {
   if (doc.IsEmpty()) return std::nullopt;
-  const QString script =
-      QStringLiteral("(function (name, token, kind, A) {'use strict';"
-                     "const P = window[name];"
-                     "if (!P || P.token !== token) return null;"
-                     "try { return [1, P.as(kind, (function () {") +
-      QString::fromLatin1(body) +
-      QStringLiteral("})())]; } catch (e) { return null; }})(") + Literal(QString::fromLatin1(kHelpers)) +
-      QLatin1Char(',') + Literal(doc.token) + QLatin1Char(',') + Literal(KindName(as)) +
-      QLatin1Char(',') + Literal(args) + QLatin1Char(')');
+  const QString script = QStringLiteral(
+                             "(function (name, token, kind, A) {'use strict';"
+                             "const P = window[name];"
+                             "if (!P || P.token !== token) return null;"
+                             "try { return [1, P.as(kind, (function () {") +
+                         QString::fromLatin1(body) +
+                         QStringLiteral("})())]; } catch (e) { return null; }})(") +
+                         Literal(QString::fromLatin1(kHelpers)) + QLatin1Char(',') +
+                         Literal(doc.token) + QLatin1Char(',') + Literal(KindName(as)) +
+                         QLatin1Char(',') + Literal(args) + QLatin1Char(')');
   std::optional<QVariant> answer =
       RunInWorld(doc.page.data(), script, QWebEngineScript::ApplicationWorld, kPageCallTimeoutMs);
   if (!answer) return std::nullopt;
@@ -202,8 +212,9 @@ std::optional<QJsonArray> ValueArgument(const DocumentRef& doc, const QVariant& 
   return QJsonArray{QJsonValue::fromVariant(value), false};
 }
 
-// Main-world scripts: what the page itself would run, with its own functions in reach.
-void RunInPage(const DocumentRef& doc, const QString& script) {
+// Main-world scripts: what the page itself would run, with its own functions in reach. `doc` is
+// a copy: the holder may let go of its reference during the first wait.
+void RunInPage(const DocumentRef doc, const QString& script) {
   // Only on the document the reference names, not on whatever the page shows by now.
   if (!CallDocument(doc, As::kNothing, "return null;")) return;
   RunInWorld(doc.page.data(), script, QWebEngineScript::MainWorld, kPageCallTimeoutMs);
@@ -248,8 +259,8 @@ int32_t PageDocument::DocumentFromWindow(QWidget* window, DocumentRef& document)
   if (!page) return 0;
   const QString candidate = QStringLiteral("document-%1").arg(++g_token_count);
   const QString script = QString::fromLatin1(kInstallScript) + QLatin1Char('(') +
-                         Literal(QString::fromLatin1(kHelpers)) + QLatin1Char(',') + Literal(candidate) +
-                         QLatin1Char(')');
+                         Literal(QString::fromLatin1(kHelpers)) + QLatin1Char(',') +
+                         Literal(candidate) + QLatin1Char(')');
   const std::optional<QVariant> token =
       RunInWorld(page, script, QWebEngineScript::ApplicationWorld, kDocumentFromWindowTimeoutMs);
   if (!token || token->typeId() != QMetaType::QString || token->toString().isEmpty()) return 0;
@@ -291,7 +302,8 @@ int32_t PageDocument::FindBrowserWindows(QWidget* window, std::vector<QWidget*>&
 }
 
 void PageDocument::TouchBodyElements() {
-  CallDocument(document_, As::kNothing, "const body = P.read(document, 'body'); P.read(body, 'all');");
+  CallDocument(document_, As::kNothing,
+               "const body = P.read(document, 'body'); P.read(body, 'all');");
 }
 
 void PageDocument::WaitUntilComplete(QWidget* window, int32_t timeout_ms, bool use_timeout) {
@@ -324,12 +336,12 @@ bool PageDocument::FireElementEvent(const PageObject& element, const std::string
     const mouse = /^(click|dblclick|contextmenu|mouse[a-z]+)$/.test(type);
     return target.dispatchEvent(mouse ? new MouseEvent(type, Object.assign({ view: window }, init))
                                       : new Event(type, init));
-  )JS", QJsonArray{element.id, Q(event_name)}));
+  )JS",
+                             QJsonArray{element.id, Q(event_name)}));
 }
 
 void PageDocument::WriteDocument(const std::string& html) {
-  CallDocument(document_, As::kNothing,
-               "document.open(); document.write(A[0]); document.close();",
+  CallDocument(document_, As::kNothing, "document.open(); document.write(A[0]); document.close();",
                QJsonArray{Q(html)});
 }
 
@@ -383,8 +395,8 @@ int32_t PageDocument::NumberProperty(const std::string& name) {
 
 QVariant PageDocument::VariantProperty(const std::string& name) {
   const DocumentRef document = document_;
-  return VariantOf(document, CallDocument(document, As::kVariant,
-                                          "return P.read(document, A[0]);", QJsonArray{Q(name)}));
+  return VariantOf(document, CallDocument(document, As::kVariant, "return P.read(document, A[0]);",
+                                          QJsonArray{Q(name)}));
 }
 
 std::string PageDocument::SelectionText(int32_t html) {
@@ -396,14 +408,14 @@ std::string PageDocument::SelectionText(int32_t html) {
     const holder = document.createElement('div');
     holder.appendChild(range.cloneContents());
     return holder.innerHTML;
-  )JS", QJsonArray{html > 0}));
+  )JS",
+                             QJsonArray{html > 0}));
 }
 
 void PageDocument::SuppressDialogs() {
   const DocumentRef document = document_;
-  for (const char* script :
-       {"function alert(){return;}", "function confirm(){return;}", "function prompt(){return;}",
-        "function showModalDialog(){return;}"})
+  for (const char* script : {"function alert(){return;}", "function confirm(){return;}",
+                             "function prompt(){return;}", "function showModalDialog(){return;}"})
     RunInPage(document, QString::fromLatin1(script));
 }
 
@@ -430,14 +442,15 @@ void PageDocument::PasteHtml(const std::string& html) {
     range.deleteContents();
     range.insertNode(parsed.content);
     return null;
-  )JS", QJsonArray{Q(html)});
+  )JS",
+               QJsonArray{Q(html)});
 }
 
 PageObject PageDocument::ElementsByTagName(const std::string& tag) {
   const DocumentRef document = document_;
-  return ObjectOf(document, CallDocument(document, As::kObject,
-                                         "return document.getElementsByTagName(A[0]);",
-                                         QJsonArray{Q(tag)}));
+  return ObjectOf(document,
+                  CallDocument(document, As::kObject, "return document.getElementsByTagName(A[0]);",
+                               QJsonArray{Q(tag)}));
 }
 
 void PageDocument::ElementListByTagName(const std::string& tag, std::vector<PageObject>& elements) {
@@ -448,25 +461,27 @@ void PageDocument::ElementListByTagName(const std::string& tag, std::vector<Page
     const ids = [];
     for (let i = 0; i < all.length; i++) ids.push(P.put(all.item(i)));
     return ids;
-  )JS", QJsonArray{Q(tag)});
+  )JS",
+                                                   QJsonArray{Q(tag)});
   if (!ids) return;
   for (const QVariant& id : ids->toList()) elements.push_back(ObjectOf(document, id));
 }
 
 PageObject PageDocument::ElementFromPoint(int32_t x, int32_t y) {
   const DocumentRef document = document_;
-  return ObjectOf(document, CallDocument(document, As::kObject,
-                                         "return document.elementFromPoint(A[0], A[1]);",
-                                         QJsonArray{x, y}));
+  return ObjectOf(
+      document, CallDocument(document, As::kObject, "return document.elementFromPoint(A[0], A[1]);",
+                             QJsonArray{x, y}));
 }
 
 PageObject PageDocument::FindElement(const std::string& text, int32_t mode) {
   const DocumentRef document = document_;
   // By name: the first element of that name.
-  return ObjectOf(document, CallDocument(document, As::kObject,
-                                         mode == 1 ? "return document.getElementsByName(A[0]).item(0);"
-                                                   : "return document.getElementById(A[0]);",
-                                         QJsonArray{Q(text)}));
+  return ObjectOf(document,
+                  CallDocument(document, As::kObject,
+                               mode == 1 ? "return document.getElementsByName(A[0]).item(0);"
+                                         : "return document.getElementById(A[0]);",
+                               QJsonArray{Q(text)}));
 }
 
 std::string PageDocument::ElementInnerHtml(const PageObject& element) {
@@ -499,7 +514,8 @@ PageObject PageDocument::ShowPopup(int32_t x, int32_t y, int32_t width, int32_t 
                                    const PageObject& anchor) {
   const DocumentRef document = document_;
   if (!anchor.IsEmpty() && !SameDocument(anchor.document, document)) return {};
-  const QString background = QLatin1Char('#') + QString::fromStdString(ColorToHex(background_colour));
+  const QString background =
+      QLatin1Char('#') + QString::fromStdString(ColorToHex(background_colour));
   const QString border = QStringLiteral("solid #") +
                          QString::fromStdString(ColorToHex(border_colour)) + QLatin1Char(' ') +
                          QString::number(border_width) + QStringLiteral("px");
@@ -529,13 +545,14 @@ PageObject PageDocument::ShowPopup(int32_t x, int32_t y, int32_t width, int32_t 
     layer.hide = function () { this.remove(); };
     (document.body || document.documentElement).appendChild(layer);
     return layer;
-  )JS", QJsonArray{x, y, width, height, Q(html), background, border, anchor.IsEmpty() ? 0 : anchor.id}));
+  )JS",
+                                         QJsonArray{x, y, width, height, Q(html), background,
+                                                    border, anchor.IsEmpty() ? 0 : anchor.id}));
 }
 
 void PageDocument::HidePopup(const PageObject& popup) {
   if (popup.IsEmpty()) return;
-  CallDocument(popup.document, As::kNothing, "P.call(P.get(A[0]), 'hide');",
-               QJsonArray{popup.id});
+  CallDocument(popup.document, As::kNothing, "P.call(P.get(A[0]), 'hide');", QJsonArray{popup.id});
 }
 
 void PageDocument::RunScript(const std::string& script, int32_t language) {
@@ -554,7 +571,8 @@ void PageDocument::ShowElement(const PageObject& element, bool visible) {
     const element = P.get(A[0]);
     if (String(element.tagName).toLowerCase() === 'input') element.type = A[1] ? 'text' : 'hidden';
     else element.style.display = A[1] ? 'block' : 'none';
-  )JS", QJsonArray{element.id, visible});
+  )JS",
+               QJsonArray{element.id, visible});
 }
 
 bool PageDocument::SetTextProperty(const std::string& name, const std::string& text) {
@@ -643,16 +661,14 @@ QDateTime PageDocument::ElementDateProperty(const PageObject& element, const std
 
 int32_t PageDocument::ElementNumberProperty(const PageObject& element, const std::string& name) {
   if (element.IsEmpty()) return 0;
-  return NumberOf(CallDocument(element.document, As::kNumber,
-                               "return P.read(P.get(A[0]), A[1]);",
+  return NumberOf(CallDocument(element.document, As::kNumber, "return P.read(P.get(A[0]), A[1]);",
                                QJsonArray{element.id, Q(name)}));
 }
 
 QVariant PageDocument::ElementProperty(const PageObject& element, const std::string& name) {
   if (element.IsEmpty()) return {};
   return VariantOf(element.document,
-                   CallDocument(element.document, As::kVariant,
-                                "return P.read(P.get(A[0]), A[1]);",
+                   CallDocument(element.document, As::kVariant, "return P.read(P.get(A[0]), A[1]);",
                                 QJsonArray{element.id, Q(name)}));
 }
 

@@ -102,9 +102,12 @@ TEST_F(PageDocumentTest, ReadsWritesAndReadsBack) {
        },
        "0|http://page.test/"},
       {"domain and number property",
-       [](PageDocument& d) { return d.Domain() + "|" + std::to_string(d.NumberProperty("nodeType")); },
+       [](PageDocument& d) {
+         return d.Domain() + "|" + std::to_string(d.NumberProperty("nodeType"));
+       },
        "page.test|9"},
-      {"cookie", [](PageDocument& d) {
+      {"cookie",
+       [](PageDocument& d) {
          d.SetTextProperty("cookie", "k=v");
          return d.Cookie();
        },
@@ -136,7 +139,8 @@ TEST_F(PageDocumentTest, ReadsWritesAndReadsBack) {
          const PageObject user = Element(d, "user");
          const int32_t before = d.ElementNumberProperty(user, "tabIndex");
          d.SetElementNumberProperty(user, "tabindex", 9);
-         return std::to_string(before) + "|" + std::to_string(d.ElementNumberProperty(user, "tabIndex"));
+         return std::to_string(before) + "|" +
+                std::to_string(d.ElementNumberProperty(user, "tabIndex"));
        },
        "7|9"},
       {"booleans through a variant write",
@@ -144,11 +148,15 @@ TEST_F(PageDocumentTest, ReadsWritesAndReadsBack) {
          const PageObject tick = Element(d, "tick");
          const bool before = d.ElementBoolProperty(tick, "checked");
          d.SetElementProperty(tick, "checked", QVariant(false));
-         return std::to_string(before) + "|" + std::to_string(d.ElementBoolProperty(tick, "checked"));
+         return std::to_string(before) + "|" +
+                std::to_string(d.ElementBoolProperty(tick, "checked"));
        },
        "1|0"},
-      {"date", [this](PageDocument& d) {
-         return d.ElementDateProperty(Element(d, "when"), "valueAsDate").toString(Qt::ISODate).toStdString();
+      {"date",
+       [this](PageDocument& d) {
+         return d.ElementDateProperty(Element(d, "when"), "valueAsDate")
+             .toString(Qt::ISODate)
+             .toStdString();
        },
        "2011-05-06T00:00:00Z"},
       {"variants: a text, an object, an object written as a value",
@@ -189,8 +197,8 @@ TEST_F(PageDocumentTest, ReadsWritesAndReadsBack) {
          const bool go = d.FireElementEvent(Element(d, "go"), "onclick");
          const bool plain = d.FireElementEvent(Element(d, "plain"), "onclick");
          const bool bare = d.FireElementEvent(Element(d, "plain"), "click");
-         return std::to_string(go) + std::to_string(plain) + std::to_string(bare) + "|" + d.Title() +
-                "|" + d.ElementTextProperty(Element(d, "plain"), "outerHTML");
+         return std::to_string(go) + std::to_string(plain) + std::to_string(bare) + "|" +
+                d.Title() + "|" + d.ElementTextProperty(Element(d, "plain"), "outerHTML");
        },
        "010|clicked|<span id=\"plain\" onclick=\"this.setAttribute('data-hit', event.type)\" "
        "data-hit=\"click\">plain</span>"},
@@ -198,15 +206,18 @@ TEST_F(PageDocumentTest, ReadsWritesAndReadsBack) {
        [this](PageDocument& d) {
          d.ShowElement(Element(d, "user2"), false);
          d.ShowElement(Element(d, "box"), false);
-         const std::string hidden = d.ElementTextProperty(Element(d, "user2"), "type") + "," +
-                                    d.ElementTextProperty(d.ElementObjectProperty(Element(d, "box"), "style"), "display");
+         const std::string hidden =
+             d.ElementTextProperty(Element(d, "user2"), "type") + "," +
+             d.ElementTextProperty(d.ElementObjectProperty(Element(d, "box"), "style"), "display");
          d.ShowElement(Element(d, "user2"), true);
          d.ShowElement(Element(d, "box"), true);
          return hidden + "|" + d.ElementTextProperty(Element(d, "user2"), "type") + "," +
-                d.ElementTextProperty(d.ElementObjectProperty(Element(d, "box"), "style"), "display");
+                d.ElementTextProperty(d.ElementObjectProperty(Element(d, "box"), "style"),
+                                      "display");
        },
        "hidden,none|text,block"},
-      {"focus", [this](PageDocument& d) {
+      {"focus",
+       [this](PageDocument& d) {
          d.FocusElement(Element(d, "user2"));
          return d.ElementTextProperty(d.VariantProperty("activeElement").value<PageObject>(), "id");
        },
@@ -222,7 +233,8 @@ TEST_F(PageDocumentTest, ReadsWritesAndReadsBack) {
          d.PasteHtml("<b>pasted</b><script>document.title = 'ran'</script>");
          return html + "|" + text + "|" + d.ElementInnerHtml(Element(d, "sel")) + "|" + d.Title();
        },
-       "pick <i>this</i> text|pick this text|<b>pasted</b><script>document.title = 'ran'</script>|clicked"},
+       "pick <i>this</i> text|pick this text|<b>pasted</b><script>document.title = "
+       "'ran'</script>|clicked"},
       {"scripts: the page's world runs JavaScript only, dialogs suppressed",
        [](PageDocument& d) {
          d.RunScript("document.title = 'vb'", 2);
@@ -365,7 +377,8 @@ TEST_F(PageDocumentTest, AReferenceHeldAcrossANavigationReadsNothing) {
   ASSERT_EQ(d.ElementInnerText(box), "Hello world");
 
   // Only web addresses are opened.
-  for (const char* refused : {"file:///etc/hostname", "javascript:document.title='x'", "data:text/html,x"}) {
+  for (const char* refused :
+       {"file:///etc/hostname", "javascript:document.title='x'", "data:text/html,x"}) {
     d.NavigateWindow(refused);
     EXPECT_EQ(view_->url(), kBase) << refused;
   }
