@@ -197,6 +197,12 @@ QDateTime DateOf(const std::optional<QVariant>& value) {
   return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(value->toDouble()), Qt::UTC);
 }
 
+// One property of an element, by name.
+std::optional<QVariant> ReadElement(const PageObject& element, As as, const std::string& name) {
+  return CallDocument(element.document, as, "return P.read(P.get(A[0]), A[1]);",
+                      QJsonArray{element.id, TextToQString(name)});
+}
+
 bool SameDocument(const DocumentRef& a, const DocumentRef& b) {
   return !a.IsEmpty() && a.page == b.page && a.token == b.token;
 }
@@ -636,40 +642,32 @@ bool PageDocument::SetElementNumberProperty(const PageObject& element, const std
 
 std::string PageDocument::ElementTextProperty(const PageObject& element, const std::string& name) {
   if (element.IsEmpty()) return {};
-  return TextOf(CallDocument(element.document, As::kText, "return P.read(P.get(A[0]), A[1]);",
-                             QJsonArray{element.id, Q(name)}));
+  return TextOf(ReadElement(element, As::kText, name));
 }
 
 PageObject PageDocument::ElementObjectProperty(const PageObject& element, const std::string& name) {
   if (element.IsEmpty()) return {};
-  return ObjectOf(element.document,
-                  CallDocument(element.document, As::kObject, "return P.read(P.get(A[0]), A[1]);",
-                               QJsonArray{element.id, Q(name)}));
+  return ObjectOf(element.document, ReadElement(element, As::kObject, name));
 }
 
 bool PageDocument::ElementBoolProperty(const PageObject& element, const std::string& name) {
   if (element.IsEmpty()) return false;
-  return BoolOf(CallDocument(element.document, As::kBool, "return P.read(P.get(A[0]), A[1]);",
-                             QJsonArray{element.id, Q(name)}));
+  return BoolOf(ReadElement(element, As::kBool, name));
 }
 
 QDateTime PageDocument::ElementDateProperty(const PageObject& element, const std::string& name) {
   if (element.IsEmpty()) return {};
-  return DateOf(CallDocument(element.document, As::kDate, "return P.read(P.get(A[0]), A[1]);",
-                             QJsonArray{element.id, Q(name)}));
+  return DateOf(ReadElement(element, As::kDate, name));
 }
 
 int32_t PageDocument::ElementNumberProperty(const PageObject& element, const std::string& name) {
   if (element.IsEmpty()) return 0;
-  return NumberOf(CallDocument(element.document, As::kNumber, "return P.read(P.get(A[0]), A[1]);",
-                               QJsonArray{element.id, Q(name)}));
+  return NumberOf(ReadElement(element, As::kNumber, name));
 }
 
 QVariant PageDocument::ElementProperty(const PageObject& element, const std::string& name) {
   if (element.IsEmpty()) return {};
-  return VariantOf(element.document,
-                   CallDocument(element.document, As::kVariant, "return P.read(P.get(A[0]), A[1]);",
-                                QJsonArray{element.id, Q(name)}));
+  return VariantOf(element.document, ReadElement(element, As::kVariant, name));
 }
 
 bool PageDocument::SetElementOuterHtml(const PageObject& element, const std::string& text) {
