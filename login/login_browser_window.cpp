@@ -165,6 +165,10 @@ void LoginBrowserWindow::OnBrowserDocumentComplete() {
 
 int32_t LoginBrowserWindow::WebLogin() {
   if (g_web_login_busy == 1) return 0;
+  // Reading the page waits: the window may be closed by the time it returns.
+  QPointer<LoginBrowserWindow> self(this);
+  QPointer<QLabel> label(notice_label_);
+  QPointer<QFrame> notice(notice_);
   std::string page;
   {
     PageDocument document;
@@ -172,8 +176,7 @@ int32_t LoginBrowserWindow::WebLogin() {
     page = document.BodyOuterHtml();
     document.Destroy();
   }
-  QPointer<QLabel> label(notice_label_);
-  QPointer<QFrame> notice(notice_);
+  if (!self) return 0;
   WebLoginView view;
   view.show_progress = [label](const std::string& text) {
     if (label) label->setText(TextToQString(text));
