@@ -24,7 +24,7 @@ QqPortalSettings QzoneSettings() {
   s.open_game_host = ProgramSetting(kQzone, "OpenGameHost", "app100616996.qzoneapp.com");
   s.open_game_domain = ProgramSetting(kQzone, "OpenGameDomain", "qzoneapp.com");
   s.app_host = ProgramSetting(kQzone, "AppHost", "rc.qzone.qq.com");
-  s.login_success_host = ProgramSetting(kQzone, "LoginSuccessHost", "qzs.qq.com");
+  s.login_success_host = QzoneLoginSuccessHost();
   return s;
 }
 
@@ -39,7 +39,7 @@ QqPortalSettings PengyouSettings() {
   s.app_frame_host = ProgramSetting(kPengyou, "AppFrameHost", "appframe.pengyou.com");
   s.open_game_host = ProgramSetting(kPengyou, "OpenGameHost", "app100616996.pengyouapp.com");
   s.open_game_domain = ProgramSetting(kPengyou, "OpenGameDomain", "pengyouapp.com");
-  s.passport_host = ProgramSetting(kPengyou, "PassportHost", "passport.pengyou.com");
+  s.passport_host = PengyouPassportHost();
   return s;
 }
 
@@ -62,4 +62,12 @@ LoginBrowserPages LoginBrowserPageSettings() {
   pages.home_page = ProgramSetting(kBrowser, "HomePage", pages.start_page);
   pages.search_page = ProgramSetting(kBrowser, "SearchPage", pages.start_page);
   return pages;
+}
+
+std::string QzoneLoginSuccessHost() {
+  return ProgramSetting(kQzone, "LoginSuccessHost", "qzs.qq.com");
+}
+
+std::string PengyouPassportHost() {
+  return ProgramSetting(kPengyou, "PassportHost", "passport.pengyou.com");
 }

@@ -50,3 +50,6 @@ QqPortalSettings PengyouSettings();
 YaowanSettings YaowanPortalSettings();
 std::string Wan37GameHost();
 LoginBrowserPages LoginBrowserPageSettings();
+// The two hosts the login browser checks on every navigation, read without the rest.
+std::string QzoneLoginSuccessHost();
+std::string PengyouPassportHost();

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "core/account_list.h"
 #include "core/account_list_model.h"
 #include "core/account_session.h"
 #include "core/app_record.h"
@@ -53,12 +52,10 @@ bool NamesGameAppPage(std::string_view address) {
 }
 
 int32_t NoteBrowserAddress(std::string_view address) {
-  const QqPortalSettings pengyou = PengyouSettings();
-  const QqPortalSettings qzone = QzoneSettings();
-  const std::string pengyou_login =
-      pengyou.passport_host + "/index.php?mod=login2&act=qqlogin";
+  // Runs for every navigation: only the two hosts it needs are read.
+  const std::string pengyou_login = PengyouPassportHost() + "/index.php?mod=login2&act=qqlogin";
   const std::string qzone_success =
-      qzone.login_success_host + "/qzone/v5/loginsucc.html?para=izone";
+      QzoneLoginSuccessHost() + "/qzone/v5/loginsucc.html?para=izone";
   if (address.find(pengyou_login) != std::string_view::npos ||
       address.find(qzone_success) != std::string_view::npos) {
     g_browser_qq.clear();
