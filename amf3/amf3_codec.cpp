@@ -544,3 +544,15 @@ bool Amf3Codec::IsFlexClass(std::string_view class_name) {
     if (class_name == c) return true;
   return false;
 }
+
+// The codec reads the stream in place: a working copy at the same position and byte order
+// would read the same bytes and end at the same position. Writes append at the end either way.
+Variant ReadObject(ByteStream& stream) {
+  Amf3Codec codec;
+  return codec.ReadValue(stream);
+}
+
+void WriteObject(ByteStream& stream, const Variant& value) {
+  Amf3Codec codec;
+  codec.WriteValue(stream, value);
+}

@@ -1,7 +1,7 @@
 #pragma once
 // Reads and writes one AMF3 value on a ByteStream, with the string, object and traits reference
 // tables of that one top-level value; also the externalizable forms of the Flex messaging
-// classes. A codec serves one ByteStream::ReadObject or WriteObject call.
+// classes. A codec serves one ReadObject or WriteObject call.
 //
 // The reader takes outside bytes, so beyond reading missing bytes as zeros it refuses inputs
 // that could only make it allocate or recurse without bound: a dense array whose count exceeds
@@ -168,3 +168,8 @@ class Amf3Codec {
   // Dictionaries being written, outermost first.
   std::vector<const DictionaryObject*> writing_;
 };
+
+// One AMF3 value at the stream's position, each call with reference tables of its own. A
+// refused input reads as an empty value and leaves the position at the end.
+Variant ReadObject(ByteStream& stream);
+void WriteObject(ByteStream& stream, const Variant& value);

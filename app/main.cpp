@@ -1,12 +1,14 @@
 #include <QApplication>
 #include <QTimer>
 
+#include "app/program_globals.h"
+#include "automation/scheduling_timers.h"
 #include "core/http_client.h"
-#include "core/program_globals.h"
-#include "core/scheduling_timers.h"
+#include "link/game_link.h"
 #include "login/game_hand_over.h"
 #include "platform/browser_engine.h"
 #include "platform/wait_pumping.h"
+#include "replies/reply_routes.h"
 #include "ui/main_window.h"
 #include "ui/start_up.h"
 #include "ui/widget_message_box.h"
@@ -16,6 +18,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   InstallWidgetMessageBoxes();
   InitGlobals();
+  RegisterReplyDispatchers();
+  InstallGameLinkCloseHandler();
   InstallGameLinkRoutines();
   InstallSchedulingTimers();
   MainWindow window;

@@ -1,20 +1,16 @@
-#include "core/program_globals.h"
+#include "app/program_globals.h"
 
 #include "core/account_list.h"
 #include "core/app_record.h"
 #include "core/game_data.h"
 #include "core/protocol.h"
+#include "core/proxy_setting.h"
+#include "hosting/hosting_servers.h"
+#include "login/account_file.h"
 #include "login/account_manager.h"
-#include "login/account_record.h"
-#include "login/proxy_setting.h"
 #include "login/qq_login.h"
-
-std::vector<std::string> g_ad_lines;
-int32_t g_ad_index = 0;
-int32_t g_web_login_busy = 0;
-std::string g_browser_qq;
-std::string g_browser_popup_url;
-std::string g_hosting_buffer;
+#include "login/web_login.h"
+#include "ui/service_client.h"
 
 namespace {
 

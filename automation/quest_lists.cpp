@@ -1,11 +1,11 @@
 #include "automation/quest_lists.h"
 
-#include "automation/quest_requests.h"
 #include "core/account_list.h"
 #include "core/account_session.h"
 #include "core/game_data.h"
 #include "core/panel_refresh.h"
 #include "core/session_ref.h"
+#include "requests/quest_requests.h"
 
 namespace {
 

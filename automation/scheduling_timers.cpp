@@ -1,4 +1,4 @@
-#include "core/scheduling_timers.h"
+#include "automation/scheduling_timers.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -6,14 +6,14 @@
 #include <memory>
 #include <string>
 
-#include "automation/player_requests.h"
 #include "core/account_list.h"
 #include "core/account_list_model.h"
 #include "core/account_session.h"
-#include "core/game_link.h"
 #include "core/main_timers.h"
+#include "link/game_link.h"
 #include "platform/gbk_text.h"
 #include "platform/wait_pumping.h"
+#include "requests/player_requests.h"
 
 AutomationHooks g_automation_hooks;
 

@@ -23,14 +23,15 @@
 #include <string>
 #include <vector>
 
+#include "automation/scheduling_timers.h"
 #include "core/account_list.h"
 #include "core/account_session.h"
-#include "core/game_link.h"
-#include "core/game_login.h"
 #include "core/protocol.h"
-#include "core/scheduling_timers.h"
+#include "link/game_link.h"
+#include "link/game_login.h"
 #include "platform/game_socket.h"
 #include "platform/wait_pumping.h"
+#include "replies/reply_routes.h"
 #include "tests/fakes/fake_game_server.h"
 
 namespace {
@@ -234,6 +235,8 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--accounts") == 0) counts = ParseCounts(argv[i + 1]);
     else if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::max(1, std::atoi(argv[i + 1]));
   }
+  RegisterReplyDispatchers();
+  InstallGameLinkCloseHandler();
   RaiseDescriptorLimit();
   std::printf("cores: %ld\n", sysconf(_SC_NPROCESSORS_ONLN));
   std::fflush(stdout);

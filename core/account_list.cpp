@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/account_list_model.h"
-#include "core/game_link.h"
+#include "core/session_socket.h"
 #include "platform/wait_pumping.h"
 
 std::vector<std::shared_ptr<AccountSession>> g_sessions;

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "core/account_record.h"
 #include "core/account_settings.h"
-#include "login/account_record.h"
 #include "platform/json.h"
 
 class GameSocket;

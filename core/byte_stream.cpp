@@ -1,6 +1,5 @@
 #include "core/byte_stream.h"
 
-#include "amf3/amf3_codec.h"
 #include "platform/text_codec.h"
 
 #include <algorithm>
@@ -190,18 +189,6 @@ std::string ByteStream::ReadUTFBytes(int32_t count) {
 }
 
 void ByteStream::WriteUTFBytes(std::string_view text) { WriteBytes(TextToUtf8Bytes(text)); }
-
-// The codec reads this stream in place: a working copy at the same position and byte order
-// would read the same bytes and end at the same position. Writes append at the end either way.
-Variant ByteStream::ReadObject() {
-  Amf3Codec codec;
-  return codec.ReadValue(*this);
-}
-
-void ByteStream::WriteObject(const Variant& value) {
-  Amf3Codec codec;
-  codec.WriteValue(*this, value);
-}
 
 namespace {
 constexpr double kMsPerDay = 86400000.0;

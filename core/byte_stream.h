@@ -8,8 +8,6 @@
 
 using Bytes = std::string;
 
-class Variant;
-
 class ByteStream {
  public:
   ByteStream() = default;  // empty, position 0, big-endian
@@ -66,11 +64,6 @@ class ByteStream {
 
   Bytes ReadBytes(int32_t count);
   int32_t WriteBytes(std::string_view bytes);
-
-  // One AMF3 value (amf3/variant.h), each call with reference tables of its own. A refused
-  // input reads as an empty value and leaves the position at the end.
-  Variant ReadObject();
-  void WriteObject(const Variant& value);
 
   // The base of every typed read and write; the image is little-endian.
   Bytes ReadOrdered(int32_t count);

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "core/byte_stream.h"
-#include "login/proxy_setting.h"
+#include "core/proxy_setting.h"
 #include "platform/text_codec.h"
 
 // Through the proxy setting, storing the response's cookies in the system store unless the

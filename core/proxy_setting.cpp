@@ -1,4 +1,4 @@
-#include "login/proxy_setting.h"
+#include "core/proxy_setting.h"
 
 SharedProxySetting g_proxy;
 

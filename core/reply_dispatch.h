@@ -49,5 +49,8 @@ struct ModuleRoute {
   ModuleReplyDispatcher dispatcher = nullptr;
   void (*refresh)(AccountSession& session) = nullptr;  // redraw for the selected account
 };
+// Routes a module's replies to its dispatcher (replies/ registers them at start-up); a second
+// route for the same module replaces the first. `module` must outlive the program.
+void RegisterModuleRoute(const ModuleRoute& route);
 // The route of a module name; nullptr for a module that no dispatcher handles.
 const ModuleRoute* FindModuleRoute(std::string_view module);

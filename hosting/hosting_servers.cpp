@@ -6,6 +6,8 @@
 #include "platform/profile_file.h"
 #include "platform/run_directory.h"
 
+std::string g_hosting_buffer;
+
 std::vector<std::string> SplitHostingServerList(std::string_view list) {
   if (list.empty()) return {};
   std::vector<std::string> names = GbkSplit(list, "|");

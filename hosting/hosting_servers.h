@@ -6,6 +6,9 @@
 #include <string_view>
 #include <vector>
 
+// Bytes received on the hosting link and not yet taken as frames.
+extern std::string g_hosting_buffer;
+
 inline constexpr char kHostingServersFileName[] = "DODozove.ini";
 
 // The names in order, the i-th at position i + 1 of the list: an empty piece between two "|"

@@ -1,4 +1,4 @@
-#include "core/game_link.h"
+#include "link/game_link.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -12,11 +12,11 @@
 #include "core/account_list.h"
 #include "core/account_log.h"
 #include "core/account_session.h"
-#include "core/game_login.h"
-#include "core/game_page.h"
 #include "core/http_client.h"
 #include "core/reply_dispatch.h"
 #include "core/session_ref.h"
+#include "link/game_login.h"
+#include "link/game_page.h"
 #include "platform/game_socket.h"
 #include "platform/text_codec.h"
 #include "platform/wait_pumping.h"
@@ -30,60 +30,7 @@ constexpr int kPollMs = 100;
 constexpr size_t kCookieRoom = 1024;
 constexpr std::string_view kPolicyRequest("<policy-file-request/>\0", 23);
 
-void Release(std::shared_ptr<GameSocket> socket) {
-  if (!socket) return;
-  socket->SetDataHandler(nullptr);
-  socket->SetCloseHandler(nullptr);
-  socket->Disconnect();
-}
-
-// The close handler may go on to reconnect, which waits; socket callbacks never wait, so the
-// work is posted. It is dropped when the session got another socket meanwhile.
-void PostClosed(const std::weak_ptr<AccountSession>& weak_session, GameSocket& socket) {
-  std::shared_ptr<AccountSession> session = weak_session.lock();
-  if (!session || session->connection.socket.get() != &socket) return;
-  std::weak_ptr<GameSocket> weak_socket = session->connection.socket;
-  QMetaObject::invokeMethod(
-      QCoreApplication::instance(),
-      [weak_session, weak_socket] {
-        std::shared_ptr<AccountSession> s = weak_session.lock();
-        std::shared_ptr<GameSocket> closed = weak_socket.lock();
-        if (s && closed && s->connection.socket == closed) OnGameSocketClosed(*s);
-      },
-      Qt::QueuedConnection);
-}
-
 }  // namespace
-
-int32_t AttachGameSocket(AccountSession& session) {
-  std::weak_ptr<AccountSession> weak = session.weak_from_this();
-  if (weak.expired()) return 0;
-  GameConnection& c = session.connection;
-  Release(std::exchange(c.socket, nullptr));
-  auto socket = std::make_shared<GameSocket>(c.account_key);
-  socket->SetDataHandler([weak](GameSocket& s, std::string bytes) {
-    if (std::shared_ptr<AccountSession> owner = weak.lock()) OnGameSocketData(*owner, s, bytes);
-  });
-  socket->SetCloseHandler([weak](GameSocket& s) { PostClosed(weak, s); });
-  c.socket = std::move(socket);
-  c.receive_buffer.clear();
-  c.receive_offset = 0;
-  return 1;
-}
-
-void DetachGameSocket(AccountSession& session) {
-  Release(std::exchange(session.connection.socket, nullptr));
-}
-
-bool ConnectGameSocket(AccountSession& session, std::string_view host, int port) {
-  GameConnection& c = session.connection;
-  c.receive_buffer.clear();
-  c.receive_offset = 0;
-  if (!c.socket) return false;
-  // The connect holds the thread; keep the socket alive even if its session lets it go.
-  std::shared_ptr<GameSocket> socket = c.socket;
-  return socket->Connect(host, port);
-}
 
 namespace {
 
@@ -229,3 +176,5 @@ void SetGamePageParser(std::string_view platform, GamePageParser parser) {
     parsers.emplace(std::string(platform), parser);
   }
 }
+
+void InstallGameLinkCloseHandler() { SetGameLinkClosedHandler(&OnGameSocketClosed); }

@@ -10,22 +10,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/session_socket.h"
+
 struct AccountSession;
-
-// Gives the session a fresh game socket tagged with its account key, whose data go to the
-// receive path (core/reply_dispatch.h) and whose close by the peer or the network goes to
-// OnGameSocketClosed. An earlier socket is released first, its handlers removed before it is
-// disconnected, so it raises nothing any more. 0, with nothing changed, for a session that is
-// not shared.
-int32_t AttachGameSocket(AccountSession& session);
-
-// Removes the handlers of the session's socket, disconnects it and lets it go.
-void DetachGameSocket(AccountSession& session);
-
-// Connects the session's socket (the connect blocks until it is up or has failed). The receive
-// buffer is emptied first: bytes of an earlier link never join frames of this one. false when
-// the session has no socket or the connect failed.
-bool ConnectGameSocket(AccountSession& session, std::string_view host, int port);
 
 // Opens the session's link to its game server (host, port) the way the game's client does:
 //   1. a fresh socket for the session (an earlier one is released first), link state "step1";
@@ -65,3 +52,7 @@ int32_t ReconnectAccount(AccountSession& session);
 // its own login.
 using GamePageParser = void (*)(AccountSession& session, std::string_view page);
 void SetGamePageParser(std::string_view platform, GamePageParser parser);
+
+// Makes a close of any session's game socket by the peer or the network lead to
+// OnGameSocketClosed. Called once at start-up.
+void InstallGameLinkCloseHandler();

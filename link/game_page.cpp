@@ -1,4 +1,4 @@
-#include "core/game_page.h"
+#include "link/game_page.h"
 
 #include <string>
 

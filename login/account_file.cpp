@@ -1,4 +1,4 @@
-#include "login/account_record.h"
+#include "login/account_file.h"
 
 #include <QFileInfo>
 

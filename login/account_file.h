@@ -14,17 +14,7 @@
 #include <string_view>
 #include <vector>
 
-struct AccountRecord {
-  std::string operator_name;  // the portal ("QQ空间", "QQ校友", "要玩网", "37wan", ...)
-  std::string server_name;    // as chosen in the server box, every "(New)" removed
-  int32_t server_id = 0;      // leads the settings-file and log-file names
-  int32_t server_number = 0;  // the number behind the first "-" of the server name
-  std::string account;        // QQ number or portal user name
-  std::string password;       // plain in memory, scrambled in the file
-  std::string login_name;     // set by the portal logins
-  std::string game_server_id; // set when the game page is parsed
-  std::string platform;       // set when the game page is parsed
-};
+#include "core/account_record.h"
 
 // In file order; element i is item i - 1 of the account manager's check list.
 extern std::vector<AccountRecord> g_account_records;

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "login/account_record.h"
+#include "login/account_file.h"
 
 // The record the modify panel edits, 1-based into g_account_records; 0 for none. A delete keeps
 // it naming the same record, or 0 when that record is the one deleted.

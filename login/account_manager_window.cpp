@@ -15,8 +15,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include "login/account_file.h"
 #include "login/account_manager.h"
-#include "login/account_record.h"
 #include "login/server_list.h"
 #include "platform/message_box.h"
 #include "platform/text_codec.h"

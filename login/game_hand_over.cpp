@@ -2,10 +2,10 @@
 
 #include "core/account_list.h"
 #include "core/account_session.h"
-#include "core/game_link.h"
-#include "core/game_login.h"
-#include "core/game_page.h"
 #include "core/session_ref.h"
+#include "link/game_link.h"
+#include "link/game_login.h"
+#include "link/game_page.h"
 #include "login/yaowan_login.h"
 
 namespace {

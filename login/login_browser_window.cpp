@@ -12,7 +12,6 @@
 
 #include "core/account_list.h"
 #include "core/account_session.h"
-#include "core/program_globals.h"
 #include "login/page_document.h"
 #include "login/portal_settings.h"
 #include "login/web_login.h"

@@ -11,7 +11,7 @@
 #include "core/account_log.h"
 #include "core/account_session.h"
 #include "core/session_ref.h"
-#include "login/account_record.h"
+#include "login/account_file.h"
 #include "login/game_hand_over.h"
 #include "login/qq_login.h"
 #include "login/yaowan_login.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "login/proxy_setting.h"
+#include "core/proxy_setting.h"
 #include "platform/text_codec.h"
 
 namespace {

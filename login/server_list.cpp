@@ -3,7 +3,7 @@
 #include <QFileInfo>
 
 #include "core/app_record.h"
-#include "login/account_record.h"
+#include "login/account_file.h"
 #include "login/portal_settings.h"
 #include "login/portal_text.h"
 #include "platform/file_io.h"

@@ -6,13 +6,16 @@
 #include "core/account_session.h"
 #include "core/app_record.h"
 #include "core/http_client.h"
-#include "core/program_globals.h"
 #include "core/session_ref.h"
 #include "login/game_hand_over.h"
 #include "login/portal_settings.h"
 #include "platform/gbk_text.h"
 #include "platform/message_box.h"
 #include "platform/text_codec.h"
+
+int32_t g_web_login_busy = 0;
+std::string g_browser_qq;
+std::string g_browser_popup_url;
 
 namespace {
 

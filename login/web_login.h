@@ -7,6 +7,12 @@
 #include <string>
 #include <string_view>
 
+// 1 while a web login runs in the login browser.
+extern int32_t g_web_login_busy;
+// The QQ number the login browser logs in with, and the address of the page it opened last.
+extern std::string g_browser_qq;
+extern std::string g_browser_popup_url;
+
 // ".app" + the portal application id + ".": an address that holds it at byte 1 or later names
 // the game's application page.
 bool NamesGameAppPage(std::string_view address);

@@ -1,4 +1,4 @@
-#include "automation/faction_requests.h"
+#include "requests/faction_requests.h"
 
 #include "core/account_session.h"
 #include "core/request_routine.h"

@@ -1,4 +1,4 @@
-#include "automation/farm_requests.h"
+#include "requests/farm_requests.h"
 
 #include "core/account_session.h"
 #include "core/request_routine.h"

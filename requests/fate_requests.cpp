@@ -1,4 +1,4 @@
-#include "automation/fate_requests.h"
+#include "requests/fate_requests.h"
 
 #include "core/account_session.h"
 #include "core/request_routine.h"

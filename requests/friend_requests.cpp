@@ -1,4 +1,4 @@
-#include "automation/friend_requests.h"
+#include "requests/friend_requests.h"
 
 #include "core/account_session.h"
 #include "core/request_routine.h"

@@ -1,4 +1,4 @@
-#include "automation/get_peach_requests.h"
+#include "requests/get_peach_requests.h"
 
 #include "core/account_session.h"
 #include "core/request_routine.h"

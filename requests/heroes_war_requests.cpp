@@ -1,4 +1,4 @@
-#include "automation/heroes_war_requests.h"
+#include "requests/heroes_war_requests.h"
 
 #include "core/account_session.h"
 #include "core/request_routine.h"

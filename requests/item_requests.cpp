@@ -1,4 +1,4 @@
-#include "automation/item_requests.h"
+#include "requests/item_requests.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "automation/mission_practice_requests.h"
+#include "requests/mission_practice_requests.h"
 
 #include "core/account_session.h"
 #include "core/request_routine.h"

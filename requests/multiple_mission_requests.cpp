@@ -1,4 +1,4 @@
-#include "automation/multiple_mission_requests.h"
+#include "requests/multiple_mission_requests.h"
 
 #include "core/account_session.h"
 #include "core/request_routine.h"

@@ -1,4 +1,4 @@
-#include "automation/partners_requests.h"
+#include "requests/partners_requests.h"
 
 #include "core/account_session.h"
 #include "core/request_routine.h"

@@ -1,4 +1,4 @@
-#include "automation/pet_animal_requests.h"
+#include "requests/pet_animal_requests.h"
 
 #include "core/account_session.h"
 #include "core/request_routine.h"

@@ -1,4 +1,4 @@
-#include "automation/player_requests.h"
+#include "requests/player_requests.h"
 
 #include "core/account_session.h"
 #include "core/request_routine.h"

@@ -1,4 +1,4 @@
-#include "automation/quest_requests.h"
+#include "requests/quest_requests.h"
 
 #include "core/account_session.h"
 #include "core/request_routine.h"

@@ -1,4 +1,4 @@
-#include "automation/qzone_requests.h"
+#include "requests/qzone_requests.h"
 
 #include "core/account_session.h"
 #include "core/request_routine.h"

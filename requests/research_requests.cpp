@@ -1,4 +1,4 @@
-#include "automation/research_requests.h"
+#include "requests/research_requests.h"
 
 #include "core/account_session.h"
 #include "core/request_routine.h"

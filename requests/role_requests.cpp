@@ -1,4 +1,4 @@
-#include "automation/role_requests.h"
+#include "requests/role_requests.h"
 
 #include "core/account_session.h"
 #include "core/request_routine.h"

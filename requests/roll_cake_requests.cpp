@@ -1,4 +1,4 @@
-#include "automation/roll_cake_requests.h"
+#include "requests/roll_cake_requests.h"
 
 #include "core/account_session.h"
 #include "core/request_routine.h"

@@ -1,4 +1,4 @@
-#include "automation/send_flower_requests.h"
+#include "requests/send_flower_requests.h"
 
 #include "core/account_session.h"
 #include "core/request_routine.h"

@@ -1,4 +1,4 @@
-#include "automation/super_sport_requests.h"
+#include "requests/super_sport_requests.h"
 
 #include "core/account_session.h"
 #include "core/request_routine.h"

@@ -1,4 +1,4 @@
-#include "automation/take_bible_requests.h"
+#include "requests/take_bible_requests.h"
 
 #include "core/account_session.h"
 #include "core/request_routine.h"

@@ -1,4 +1,4 @@
-#include "automation/tower_requests.h"
+#include "requests/tower_requests.h"
 
 #include "core/account_session.h"
 #include "core/request_routine.h"

@@ -1,4 +1,4 @@
-#include "automation/town_requests.h"
+#include "requests/town_requests.h"
 
 #include "core/account_session.h"
 #include "core/request_routine.h"

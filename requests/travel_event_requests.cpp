@@ -1,4 +1,4 @@
-#include "automation/travel_event_requests.h"
+#include "requests/travel_event_requests.h"
 
 #include "core/account_session.h"
 #include "core/request_routine.h"

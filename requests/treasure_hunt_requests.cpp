@@ -1,4 +1,4 @@
-#include "automation/treasure_hunt_requests.h"
+#include "requests/treasure_hunt_requests.h"
 
 #include <string_view>
 

@@ -1,4 +1,4 @@
-#include "automation/world_boss_requests.h"
+#include "requests/world_boss_requests.h"
 
 #include "core/account_session.h"
 #include "core/request_routine.h"

@@ -1,4 +1,4 @@
-#include "automation/worship_mars_requests.h"
+#include "requests/worship_mars_requests.h"
 
 #include "core/account_session.h"
 #include "core/request_routine.h"

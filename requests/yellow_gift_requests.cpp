@@ -1,4 +1,4 @@
-#include "automation/yellow_gift_requests.h"
+#include "requests/yellow_gift_requests.h"
 
 #include "core/account_session.h"
 #include "core/request_routine.h"

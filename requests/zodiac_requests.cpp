@@ -1,4 +1,4 @@
-#include "automation/zodiac_requests.h"
+#include "requests/zodiac_requests.h"
 
 #include "core/account_session.h"
 #include "core/request_routine.h"

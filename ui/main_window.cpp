@@ -24,11 +24,11 @@
 #include "core/account_session.h"
 #include "core/main_timers.h"
 #include "core/panel_refresh.h"
+#include "login/account_manager_window.h"
+#include "login/login_browser_window.h"
 #include "platform/hot_key.h"
 #include "platform/text_codec.h"
 #include "platform/wait_pumping.h"
-#include "login/account_manager_window.h"
-#include "login/login_browser_window.h"
 #include "ui/account_list_view.h"
 #include "ui/global_hot_key.h"
 

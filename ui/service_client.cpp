@@ -2,6 +2,9 @@
 
 #include "core/app_record.h"
 
+std::vector<std::string> g_ad_lines;
+int32_t g_ad_index = 0;
+
 bool CheckForUpdate() {
   if (g_app.service_url.empty()) return true;
   // The request to the service comes with its client; until then the program goes on.

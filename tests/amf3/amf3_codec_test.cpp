@@ -21,14 +21,14 @@ std::string S(std::string_view text) {
 
 std::string Written(const Variant& v) {
   ByteStream s;
-  s.WriteObject(v);
+  WriteObject(s, v);
   return ToHex(s.GetBuffer());
 }
 
 Variant Read(const std::string& hex, int32_t* position = nullptr) {
   ByteStream s;
   s.SetBuffer(FromHex(hex));
-  Variant v = s.ReadObject();
+  Variant v = ReadObject(s);
   if (position) *position = s.GetPosition();
   return v;
 }
@@ -311,22 +311,22 @@ TEST(Amf3Codec, ByteStreamObjectCalls) {
   // Each call has tables of its own: a reference into the previous value's strings is empty.
   ByteStream s;
   s.SetBuffer(FromHex("06 " + S("ab") + " 06 00 04 05"));
-  EXPECT_EQ(s.ReadObject().TextValue(), "ab");
+  EXPECT_EQ(ReadObject(s).TextValue(), "ab");
   EXPECT_EQ(s.GetPosition(), 4);
-  EXPECT_EQ(s.ReadObject().TextValue(), "");
-  EXPECT_EQ(s.ReadObject().NumberValue(), 5);
-  EXPECT_EQ(s.ReadObject().Kind(), VariantKind::kEmpty);
+  EXPECT_EQ(ReadObject(s).TextValue(), "");
+  EXPECT_EQ(ReadObject(s).NumberValue(), 5);
+  EXPECT_EQ(ReadObject(s).Kind(), VariantKind::kEmpty);
   EXPECT_EQ(s.GetPosition(), s.GetLength());
 
   // Writes append at the end, in the stream's byte order.
   ByteStream little;
   little.SetEndian(1);
   little.WriteByte(0xEE);
-  little.WriteObject(Variant::Number(0.5));
+  WriteObject(little, Variant::Number(0.5));
   EXPECT_EQ(ToHex(little.GetBuffer()), "EE 05 00 00 00 00 00 00 E0 3F");
   EXPECT_EQ(little.GetPosition(), 10);
   little.SetPosition(1);
-  EXPECT_EQ(little.ReadObject().NumberValue(), 0.5);
+  EXPECT_EQ(ReadObject(little).NumberValue(), 0.5);
 }
 
 // A value met again inside itself has no finite form without references: it is written as
@@ -374,19 +374,19 @@ TEST(Amf3Codec, TruncatedAtEveryLength) {
                                                  Variant::Date(45000.5), Variant::Text("中")}));
   record.SetValue("bytes", Dict({{"__ByteArray__", Variant::FromBytes("abc")}}));
   ByteStream s;
-  s.WriteObject(record.ToVariant());
+  WriteObject(s, record.ToVariant());
   encodings.push_back(s.GetBuffer());
   encodings.push_back(FromHex("0A 1B 01 " + S("a") + " 04 01 " + S("b") + " 04 02 01"));
   encodings.push_back(FromHex("09 03 " + S("k") + " 04 01 01 04 02"));
   for (const auto& full : encodings) {
     ByteStream whole;
     whole.SetBuffer(full);
-    whole.ReadObject();
+    ReadObject(whole);
     EXPECT_EQ(whole.BytesAvailable(), 0) << ToHex(full);
     for (size_t cut = 0; cut < full.size(); ++cut) {
       ByteStream part;
       part.SetBuffer(full.substr(0, cut));
-      part.ReadObject();
+      ReadObject(part);
       EXPECT_EQ(part.GetPosition(), static_cast<int32_t>(cut)) << ToHex(full) << " cut " << cut;
     }
   }
@@ -480,9 +480,9 @@ TEST(Amf3Codec, ConversionsDefinedForEveryNumber) {
   for (double x : {std::nan(""), double(INFINITY), -double(INFINITY), 1e300, -1e300, 2147483648.0,
                    -2147483649.0, 268435455.00000005}) {
     ByteStream s;
-    s.WriteObject(Variant::Number(x));
+    WriteObject(s, Variant::Number(x));
     s.SetPosition(0);
-    Variant back = s.ReadObject();
+    Variant back = ReadObject(s);
     if (std::isnan(x))
       EXPECT_TRUE(std::isnan(back.NumberValue()));
     else if (x == 268435455.00000005)
@@ -491,12 +491,12 @@ TEST(Amf3Codec, ConversionsDefinedForEveryNumber) {
       EXPECT_EQ(back.NumberValue(), x);
     // Dates of any number write and read without fault.
     ByteStream d;
-    d.WriteObject(Variant::Date(x));
+    WriteObject(d, Variant::Date(x));
     d.SetPosition(0);
-    EXPECT_EQ(d.ReadObject().Kind(), VariantKind::kDate);
+    EXPECT_EQ(ReadObject(d).Kind(), VariantKind::kDate);
     EXPECT_FALSE(DateToText(x).empty());
   }
   ByteStream s;
   s.SetBuffer(FromHex("08 01 7F F0 00 00 00 00 00 00"));  // infinite milliseconds
-  EXPECT_EQ(s.ReadObject().NumberValue(), 25569.0);
+  EXPECT_EQ(ReadObject(s).NumberValue(), 25569.0);
 }

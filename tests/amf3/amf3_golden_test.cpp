@@ -1,6 +1,7 @@
 // Encodings written by another AMF3 implementation (amf3-ts, see tests/peer/) read by ours.
 #include <gtest/gtest.h>
 
+#include "amf3/amf3_codec.h"
 #include "amf3/variant.h"
 #include "tests/amf3/amf3_describe.h"
 #include "tests/support/test_support.h"
@@ -13,7 +14,7 @@ TEST(Amf3Golden, PeerEncodingsReadAsTheirValues) {
   for (const auto& v : vectors) {
     ByteStream s;
     s.SetBuffer(FromHex(v.hex));
-    Variant value = s.ReadObject();
+    Variant value = ReadObject(s);
     EXPECT_EQ(Describe(value), v.description) << v.name;
     EXPECT_EQ(s.BytesAvailable(), 0) << v.name;
   }

@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 
+#include "amf3/amf3_codec.h"
 #include "amf3/script_dictionary.h"
 #include "tests/amf3/amf3_describe.h"
 #include "tests/support/test_support.h"
@@ -74,7 +75,7 @@ TEST(Amf3Peer, PeerEncodingsMatchGoldenAndReadHere) {
   for (const auto& v : ParseVectors(*out)) {
     ByteStream s;
     s.SetBuffer(FromHex(v.hex));
-    EXPECT_EQ(Describe(s.ReadObject()), v.description) << v.name;
+    EXPECT_EQ(Describe(ReadObject(s)), v.description) << v.name;
     EXPECT_EQ(s.BytesAvailable(), 0) << v.name;
   }
 }
@@ -128,7 +129,7 @@ TEST(Amf3Peer, OurEncodingsReadThereAsTheSameValues) {
   std::map<std::string, std::string> expected;
   for (size_t i = 0; i < cases.size(); ++i) {
     ByteStream s;
-    s.WriteObject(cases[i].second);
+    WriteObject(s, cases[i].second);
     const std::string name = std::to_string(i) + " " + cases[i].first;
     input += name + "\t" + LowerHex(s.GetBuffer()) + "\n";
     expected[name] = Describe(cases[i].second, /*as_written=*/true);

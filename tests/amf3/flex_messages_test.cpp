@@ -48,9 +48,9 @@ Variant Typed(const std::string& class_name, const Variant& data) {
 
 Variant RoundTrip(const Variant& v) {
   ByteStream s;
-  s.WriteObject(v);
+  WriteObject(s, v);
   s.SetPosition(0);
-  Variant back = s.ReadObject();
+  Variant back = ReadObject(s);
   EXPECT_EQ(s.BytesAvailable(), 0);
   return back;
 }
@@ -280,13 +280,13 @@ TEST(FlexMessages, RoundTrips) {
     Variant back = RoundTrip(Typed(name, headers.ToVariant()));
     EXPECT_EQ(Describe(back), "{\"DSId\":s:\"abc\"}") << name;
     ByteStream s;
-    s.WriteObject(back);
+    WriteObject(s, back);
     EXPECT_EQ(ToHex(s.GetBuffer()), "0A 13 01 " + S("DSId") + " 06 " + S("abc"));
   }
   // The three aliases travel in place of their class names.
   for (const char* alias : {"DSK", "DSA", "DSC"}) {
     ByteStream s;
-    s.WriteObject(Typed(Amf3Codec::AliasToClassName(alias), m.ToVariant()));
+    WriteObject(s, Typed(Amf3Codec::AliasToClassName(alias), m.ToVariant()));
     EXPECT_EQ(s.GetBuffer().substr(0, 6), FromHex("0A 07 " + S(alias))) << alias;
   }
 }

@@ -2,15 +2,18 @@
 
 #include <string>
 
+#include "app/program_globals.h"
+#include "hosting/hosting_servers.h"
+#include "login/web_login.h"
+#include "ui/service_client.h"
 #include "core/account_list.h"
 #include "core/app_record.h"
 #include "core/app_settings.h"
 #include "core/game_data.h"
-#include "core/program_globals.h"
 #include "core/protocol.h"
+#include "core/proxy_setting.h"
 #include "core/session_ref.h"
-#include "login/account_record.h"
-#include "login/proxy_setting.h"
+#include "login/account_file.h"
 #include "platform/file_io.h"
 #include "platform/run_directory.h"
 #include "tests/support/test_doubles.h"

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "automation/scheduling_timers.h"
 #include "core/account_list.h"
 #include "core/main_timers.h"
 #include "core/protocol.h"
 #include "core/request_routine.h"
-#include "core/scheduling_timers.h"
 #include "platform/wait_pumping.h"
 #include "tests/support/test_doubles.h"
 #include "tests/support/test_support.h"

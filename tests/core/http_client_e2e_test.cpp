@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "core/http_client.h"
-#include "login/proxy_setting.h"
+#include "core/proxy_setting.h"
 #include "platform/cookie_store.h"
 #include "platform/http_client.h"
 #include "platform/wait_pumping.h"

@@ -1,8 +1,8 @@
 #include "tests/fakes/fake_link.h"
 
 #include "core/account_list.h"
-#include "core/game_link.h"
 #include "core/session_ref.h"
+#include "link/game_link.h"
 #include "platform/game_socket.h"
 
 std::shared_ptr<AccountSession> ListFakeSession(const std::string& key,

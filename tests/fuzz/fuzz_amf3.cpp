@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "amf3/amf3_codec.h"
 #include "amf3/variant.h"
 #include "core/byte_stream.h"
 
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (s.BytesAvailable() > 0) s.SetEndian(s.ReadByte() & 1);
   while (s.BytesAvailable() > 0) {
     const int32_t before = s.GetPosition();
-    Variant value = s.ReadObject();
+    Variant value = ReadObject(s);
     if (s.GetPosition() <= before || s.GetPosition() > s.GetLength()) __builtin_trap();
   }
   return 0;

@@ -8,10 +8,12 @@
 #include "core/account_session.h"
 #include "core/protocol.h"
 #include "core/reply_dispatch.h"
+#include "replies/reply_routes.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   InitCodecNames();
   LoadProtocolTables();
+  RegisterReplyDispatchers();
   return 0;
 }
 

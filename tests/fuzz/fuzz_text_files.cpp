@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "core/text_between.h"
-#include "login/account_record.h"
+#include "login/account_file.h"
 #include "platform/gbk_text.h"
 #include "platform/profile_file.h"
 

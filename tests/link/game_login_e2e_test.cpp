@@ -11,16 +11,16 @@
 #include <utility>
 #include <vector>
 
+#include "automation/scheduling_timers.h"
 #include "core/account_list.h"
 #include "core/account_list_model.h"
 #include "core/account_settings.h"
-#include "core/game_link.h"
-#include "core/game_login.h"
-#include "core/game_page.h"
 #include "core/http_client.h"
 #include "core/panel_refresh.h"
 #include "core/protocol.h"
-#include "core/scheduling_timers.h"
+#include "link/game_link.h"
+#include "link/game_login.h"
+#include "link/game_page.h"
 #include "platform/game_socket.h"
 #include "platform/text_codec.h"
 #include "platform/wait_pumping.h"

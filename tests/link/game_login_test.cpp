@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "core/account_session.h"
-#include "core/game_login.h"
 #include "core/protocol.h"
 #include "core/request_encoding.h"
 #include "core/request_routine.h"
+#include "link/game_login.h"
 #include "platform/wait_pumping.h"
 #include "tests/support/test_doubles.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/account_session.h"
-#include "core/game_page.h"
+#include "link/game_page.h"
 
 namespace {
 

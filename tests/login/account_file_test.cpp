@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "login/account_record.h"
+#include "login/account_file.h"
 #include "platform/file_io.h"
 #include "platform/run_directory.h"
 #include "tests/support/test_doubles.h"

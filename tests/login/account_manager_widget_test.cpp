@@ -2,8 +2,8 @@
 // the captcha box.
 #include <gtest/gtest.h>
 
+#include "login/account_file.h"
 #include "login/account_manager.h"
-#include "login/account_record.h"
 #include "login/qq_login.h"
 #include "login/server_list.h"
 #include "platform/file_io.h"

@@ -9,7 +9,7 @@
 
 #include "core/account_list.h"
 #include "core/account_session.h"
-#include "login/account_record.h"
+#include "login/account_file.h"
 #include "login/game_hand_over.h"
 #include "login/qq_login.h"
 #include "platform/wait_pumping.h"

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "login/proxy_setting.h"
+#include "core/proxy_setting.h"
 #include "login/proxy_window.h"
 #include "platform/text_codec.h"
 

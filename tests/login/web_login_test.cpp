@@ -10,7 +10,6 @@
 #include "core/account_list.h"
 #include "core/account_session.h"
 #include "core/app_record.h"
-#include "core/program_globals.h"
 #include "login/game_hand_over.h"
 #include "tests/support/test_doubles.h"
 #include "tests/support/test_support.h"

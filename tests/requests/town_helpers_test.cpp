@@ -1,4 +1,4 @@
-#include "automation/town_helpers.h"
+#include "requests/town_helpers.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,10 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 
+#include "link/game_link.h"
 #include "platform/browser_engine.h"
 #include "platform/http_client.h"
+#include "replies/reply_routes.h"
 
 #if VELMORA_TEST_GUI
 #include <QApplication>
@@ -26,6 +28,8 @@ int main(int argc, char** argv) {
   PrepareBrowserEngine();
   MapBrowserHostsToLoopback(0);
 #endif
+  RegisterReplyDispatchers();
+  InstallGameLinkCloseHandler();
   TestApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

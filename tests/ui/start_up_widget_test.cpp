@@ -20,12 +20,12 @@
 #include <utility>
 #include <vector>
 
+#include "app/program_globals.h"
 #include "core/account_list.h"
 #include "core/app_record.h"
 #include "core/game_data.h"
 #include "core/main_timers.h"
 #include "core/panel_refresh.h"
-#include "core/program_globals.h"
 #include "core/protocol.h"
 #include "core/request_routine.h"
 #include "platform/file_io.h"
