@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -396,6 +397,8 @@ struct AccountSession : std::enable_shared_from_this<AccountSession> {
   // Set by RemoveAccount before anything waits; every SessionRef wait on this session then
   // reports it gone. The session's memory lives on while a routine still holds it.
   bool removed = false;
+  // The features a pass runs for right now (core/feature_guard.h).
+  std::set<std::string, std::less<>> running_features;
 };
 
 // Empties the lists of the session and of its activity (not the reel materials) and sets the

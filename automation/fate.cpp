@@ -1,0 +1,5 @@
+#include "automation/fate.h"
+
+#include "core/account_session.h"
+
+void RunFate(AccountSession&) {}

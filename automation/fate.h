@@ -1,0 +1,6 @@
+#pragma once
+// One pass of fate hunting for an account.
+
+struct AccountSession;
+
+void RunFate(AccountSession& session);

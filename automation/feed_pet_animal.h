@@ -1,0 +1,6 @@
+#pragma once
+// One pass of feeding the pet for an account.
+
+struct AccountSession;
+
+void RunFeedPetAnimal(AccountSession& session);

@@ -1,0 +1,5 @@
+#include "automation/get_peach.h"
+
+#include "core/account_session.h"
+
+void RunGetPeach(AccountSession&) {}

@@ -1,0 +1,5 @@
+#include "automation/herb_garden.h"
+
+#include "core/account_session.h"
+
+void RunHerbGarden(AccountSession&) {}

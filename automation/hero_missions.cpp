@@ -1,0 +1,5 @@
+#include "automation/hero_missions.h"
+
+#include "core/account_session.h"
+
+void RunHeroMissions(AccountSession&) {}

@@ -1,0 +1,5 @@
+#include "automation/material_collection.h"
+
+#include "core/account_session.h"
+
+void RunMaterialCollection(AccountSession&) {}

@@ -1,0 +1,5 @@
+#include "automation/multiple_mission.h"
+
+#include "core/account_session.h"
+
+void RunMultipleMission(AccountSession&) {}

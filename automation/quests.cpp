@@ -1,0 +1,5 @@
+#include "automation/quests.h"
+
+#include "core/account_session.h"
+
+void RunQuests(AccountSession&) {}

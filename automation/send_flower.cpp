@@ -1,0 +1,5 @@
+#include "automation/send_flower.h"
+
+#include "core/account_session.h"
+
+void RunSendFlower(AccountSession&) {}

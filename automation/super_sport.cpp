@@ -1,0 +1,5 @@
+#include "automation/super_sport.h"
+
+#include "core/account_session.h"
+
+void RunSuperSport(AccountSession&) {}

@@ -1,0 +1,5 @@
+#include "automation/take_bible.h"
+
+#include "core/account_session.h"
+
+void RunTakeBible(AccountSession&) {}

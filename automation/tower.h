@@ -1,0 +1,6 @@
+#pragma once
+// One pass of the tower for an account.
+
+struct AccountSession;
+
+void RunTower(AccountSession& session);

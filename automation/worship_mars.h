@@ -1,0 +1,6 @@
+#pragma once
+// One pass of worshipping Mars for an account.
+
+struct AccountSession;
+
+void RunWorshipMars(AccountSession& session);

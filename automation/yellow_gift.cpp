@@ -1,0 +1,5 @@
+#include "automation/yellow_gift.h"
+
+#include "core/account_session.h"
+
+void RunYellowGift(AccountSession&) {}

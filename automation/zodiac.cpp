@@ -1,0 +1,5 @@
+#include "automation/zodiac.h"
+
+#include "core/account_session.h"
+
+void RunZodiac(AccountSession&) {}

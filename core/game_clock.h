@@ -1,0 +1,34 @@
+#pragma once
+// Time as the game counts it. The game's servers keep the time of UTC+8, whatever the time zone
+// of this computer: a session's game day and time of day come from its server clock read in
+// UTC+8, and from this computer's clock while the server has told none. Every time of day the
+// program compares (an activity's start time, a boss's start, the daily reset) is game time.
+#include <cstdint>
+#include <functional>
+
+struct AccountSession;
+
+// This computer's clock in Unix seconds, through a source tests can set (nullptr: the real
+// clock again).
+int64_t ComputerNowSeconds();
+void SetComputerClockSource(std::function<int64_t()> source);
+
+inline constexpr int64_t kGameUtcOffsetSeconds = 8 * 3600;
+
+struct GameTime {
+  int64_t unix_seconds = 0;
+  int64_t day = 0;          // days since 1970-01-01 in UTC+8
+  int32_t hour = 0;         // 0..23
+  int32_t minute = 0;       // 0..59
+  int32_t second = 0;       // 0..59
+  int32_t day_seconds = 0;  // seconds since the game day's midnight
+};
+
+GameTime GameTimeAt(int64_t unix_seconds);
+// Unix seconds of the given game day's midnight.
+int64_t GameDayStart(int64_t day);
+
+// The session's server clock (Unix seconds), or this computer's while the server clock is 0.
+int64_t SessionNowSeconds(const AccountSession& session);
+GameTime SessionGameTime(const AccountSession& session);
+
