@@ -110,6 +110,11 @@ json_object* ReplyReader::Element(size_t i) const {
 }
 
 const json_object* ReplyReader::Number(size_t i) const {
+  if (i >= Size()) {
+    // Never freed: handlers may hold it for the whole run.
+    static json_object* const zero = json_object_new_int(0);
+    return zero;
+  }
   json_object* v = Element(i);
   return IsNumber(v) ? v : nullptr;
 }
@@ -127,12 +132,14 @@ std::optional<int64_t> ReplyReader::Int64(size_t i) const {
 }
 
 std::optional<std::string> ReplyReader::Text(size_t i) const {
+  if (i >= Size()) return std::string();
   json_object* v = Element(i);
   if (!json_object_is_type(v, json_type_string)) return std::nullopt;
   return JsonToText(v);
 }
 
 std::optional<ReplyReader> ReplyReader::Group(size_t i) const {
+  if (i >= Size()) return ReplyReader(Json());
   json_object* v = Element(i);
   if (!json_object_is_type(v, json_type_array)) return std::nullopt;
   return ReplyReader(Json::Share(v));

@@ -3,10 +3,11 @@
 // order, a number for every numeric field, a text for a StringUtil field, and an array of entry
 // arrays for a repeated group.
 //
-// A handler first checks the reply's length and returns silently when it is too short. Every
-// element it reads afterwards must be there and of the kind it expects; a read that fails
-// (missing, or a text or group where a number is expected, and so on) makes the handler stop at
-// that point: what it wrote before stays, and nothing after it is written, logged or requested.
+// A handler first checks the reply's length and returns silently when it is too short. An
+// element past the end of the reply or of an entry reads as zero: the number 0, the empty text,
+// an empty group. An element that is there must be of the kind the handler expects; a read that
+// fails (a text or group where a number is expected, and so on) makes the handler stop at that
+// point: what it wrote before stays, and nothing after it is written, logged or requested.
 // Sibling groups share one collecting array, so an entry of another group's shape can reach a
 // handler that walks such a group.
 #include <cstddef>

@@ -30,12 +30,10 @@ TEST(ReplyReader, ReadsOnlyElementsOfTheKindAsked) {
   EXPECT_EQ(r.Group(3)->Size(), 1u);
   EXPECT_EQ(r.Group(3)->Group(0)->Int(1), 2);
 
-  // Wrong kind or past the end: no value, and a Read leaves its target alone.
+  // Wrong kind: no value, and a Read leaves its target alone.
   EXPECT_FALSE(r.Int(2));
   EXPECT_FALSE(r.Int(3));
-  EXPECT_FALSE(r.Int(6));
   EXPECT_FALSE(r.Text(0));
-  EXPECT_FALSE(r.Text(6));
   EXPECT_FALSE(r.Group(0));
   EXPECT_FALSE(r.Group(2));
   EXPECT_EQ(r.Number(2), nullptr);
@@ -53,7 +51,31 @@ TEST(ReplyReader, ReadsOnlyElementsOfTheKindAsked) {
 
   EXPECT_EQ(ReplyReader(Json::Adopt(json_object_new_int(5))).Size(), 0u);
   EXPECT_EQ(ReplyReader(Json()).Size(), 0u);
-  EXPECT_FALSE(ReplyReader(Json()).Int(0));
+}
+
+TEST(ReplyReader, AnElementPastTheEndReadsAsZero) {
+  LoadProtocolTables();
+  const ReplyReader r(Parse(R"([[[1,"a"]]])"));
+  const ReplyReader empty{Json()};
+  for (const ReplyReader* reader : {&r, &empty}) {
+    EXPECT_EQ(reader->Int(6), 0);
+    EXPECT_EQ(reader->Int64(6), 0);
+    EXPECT_EQ(reader->Text(6), "");
+    ASSERT_TRUE(reader->Group(6));
+    EXPECT_EQ(reader->Group(6)->Size(), 0u);
+    ASSERT_NE(reader->Number(6), nullptr);
+    EXPECT_EQ(JsonToInt32(reader->Number(6)), 0);
+  }
+  // Inside an entry too: the entry [1,"a"] has no third field.
+  const ReplyReader entry = *r.Group(0)->Group(0);
+  int32_t n = 77;
+  std::string text = "kept";
+  EXPECT_TRUE(entry.Read(2, n));
+  EXPECT_TRUE(entry.Read(3, text));
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(text, "");
+  // A missing code is 0, so it equals only a code whose value is 0.
+  EXPECT_FALSE(ResultCodeEquals(entry.Number(5), "Player.SUCCEED"));
 }
 
 TEST(ReplyReader, ResultCodesCompareAsNumbers) {
