@@ -312,6 +312,8 @@ struct HeroesWarState {
   int64_t window_start = 0;  // Unix seconds
   int64_t window_end = 0;
   int32_t status = 0;
+  // Result code of the last buy_buff reply; the morale purchases set it to -1 before each send.
+  int32_t last_buy_code = 0;
 };
 
 struct EscortEntry {
