@@ -10,9 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "automation/automation_cycle.h"
 #include "automation/heroes_war.h"
 #include "automation/scheduling_timers.h"
 #include "core/account_list.h"
+#include "core/main_timers.h"
 #include "core/protocol.h"
 #include "platform/wait_pumping.h"
 #include "tests/fakes/fake_game_server.h"
@@ -55,12 +57,13 @@ class HeroesWarE2eTest : public ::testing::Test {
     SetRowState(1, kRunStateRunning);
     skill_key_ = static_cast<int>(LookupResultCode("Player.PLAYER_SKILL").value);
     ingot_key_ = static_cast<int>(LookupResultCode("Player.PLAYER_INGOT").value);
-    g_automation_hooks.heroes_war = RunHeroesWar;
+    InstallAutomation();
     PlayTheModel();
     Reset();
   }
   void TearDown() override {
     g_automation_hooks = {};
+    g_main_timer_ticks = {};
     ReleaseAllSessions();
   }
 
