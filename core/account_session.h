@@ -201,6 +201,7 @@ struct DailyCounters {
   int32_t faction_incense_left = 0;
   int32_t escorts_left = 0;
   int32_t intercepts_left = 0;
+  int32_t escort_panel_count = 0;  // as the escort panel last said; nothing reads it
   int32_t worship_incense_left = 0;
   int32_t herb_dew = 0;
   int32_t pet_feeds_left = 0;
