@@ -146,6 +146,9 @@ struct ArenaOpponent {
 
 struct FarmlandEntry {
   int32_t land_id = 0;
+  // The name a plant reply gave the land; harvest replies find their land by it. Empty after
+  // every land-list reply.
+  std::string planted_name;
   int32_t field_1 = 0;
   int32_t field_2 = 0;
   int32_t field_8 = 0;
