@@ -23,7 +23,6 @@
 #include "link/game_login.h"
 #include "platform/text_codec.h"
 #include "requests/research_requests.h"
-#include "platform/wait_pumping.h"
 #include "tests/fakes/fake_game_server.h"
 #include "tests/fakes/fake_link.h"
 #include "tests/support/test_doubles.h"
