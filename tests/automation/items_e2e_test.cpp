@@ -14,14 +14,17 @@
 #include <vector>
 
 #include "automation/auto_sell.h"
+#include "automation/automation_cycle.h"
 #include "automation/lucky_shop.h"
 #include "automation/research_upgrade.h"
 #include "core/account_list.h"
+#include "core/game_clock.h"
 #include "core/game_data.h"
 #include "core/panel_refresh.h"
 #include "core/protocol.h"
 #include "link/game_login.h"
 #include "platform/text_codec.h"
+#include "platform/wait_pumping.h"
 #include "requests/research_requests.h"
 #include "tests/fakes/fake_game_server.h"
 #include "tests/fakes/fake_link.h"
@@ -542,6 +545,49 @@ TEST_F(ItemsE2eTest, DataLoadLeavesTheRolesHighestLevelFirst) {
   std::vector<int32_t> levels;
   for (const RoleEntry& r : session_->roles) levels.push_back(r.level);
   EXPECT_EQ(levels, std::vector<int32_t>({50, 40, 30}));
+}
+
+// ---- The two routines in the automation pass
+
+TEST_F(ItemsE2eTest, PassRunsTheMerchantBeforeTheResearch) {
+  SetComputerClockSource([] { return GameDayStart(20000) + 10 * 3600; });
+  server_->SetZeroReplies(true);
+  g_game_data.towns = ParseJson(R"({"3":["t3",0,{"ShenMiShangRen":[9003]},5]})");
+  std::string price_row = R"({"1247":["sword",1)";
+  for (int c = 2; c < 25; ++c) price_row += ",0";
+  g_game_data.items = ParseJson(price_row + ",1]}");
+  // The pass refreshes the player first: level 50, 1000 coins, in town 2 with town key 5, and
+  // 500 skill points.
+  std::string info = R"(["xian")";
+  for (int i = 1; i < 29; ++i)
+    info += "," + std::to_string(i == 1 ? 50 : i == 3 ? 1000 : i == 9 ? 2 : i == 19 ? 5 : 0);
+  server_->Reply("Mod_Player_Base", "get_player_info", info + "]");
+  std::string assistant = "[";
+  for (int i = 0; i < 33; ++i) assistant += std::to_string(i == 3 ? 500 : 0) + ",";
+  server_->Reply("Mod_Player_Base", "get_game_assistant_info", assistant + "[]]");
+  server_->Reply(kItem, "lucky_shop_item_list", "[[[1247,1]],0,600,0]");
+  server_->Reply(kResearch, "research_upgrade", "[0,0,3,6,0,1,0,10,490,0,0]");
+
+  AccountSession& s = *session_;
+  s.settings.auto_mystery_shop = 1;
+  s.settings.mystery_shop_categories[20 - 1] = 1;
+  s.settings.auto_research = 1;
+  s.settings.research_formations = 1;
+  s.research = {ResearchEntry{3, 0, "", 5, 0, 1, 2, 10, 0}};
+  SetRowState(IndexOfSession(s), Gbk(u8"正常运行"));
+
+  RunAutomationCycle();
+  ASSERT_TRUE(WaitPumpingUntil([] { return !AutomationPassRunning(); }, 60000));
+  SetComputerClockSource(nullptr);
+
+  std::vector<std::string> ours;
+  for (const FakeRequest& r : server_->Requests())
+    if (r.action == "enter_town" || r.action == "lucky_shop_item_list" ||
+        r.action == "buy_lucky_shop_item" || r.action == "research_upgrade")
+      ours.push_back(r.action + " " + r.values);
+  EXPECT_EQ(ours, std::vector<std::string>({"enter_town [3]", "lucky_shop_item_list [9003]",
+                                            "buy_lucky_shop_item [9003,1247]",
+                                            "research_upgrade [3]"}));
 }
 
 }  // namespace
