@@ -81,6 +81,7 @@ class ItemsE2eTest : public ::testing::Test {
     ReleaseAllSessions();
     g_game_data = {};
     g_panel_refreshers = {};
+    SetComputerClockSource(nullptr);
   }
 
   std::vector<std::string> TakeMessages() {
@@ -165,6 +166,31 @@ TEST_F(MerchantTest, BuysTheWantedAffordableGoodsOfTheMerchantsTown) {
   server_->ClearRequests();
   RunLuckyShop(*session_);
   EXPECT_TRUE(Sent(*server_).empty());
+}
+
+TEST_F(MerchantTest, SecondPassWhileOneRunsReturnsAtOnce) {
+  // Each of the three routines started again inside its own first wait.
+  const std::function<void(AccountSession&)> routines[] = {RunLuckyShop, RunResearchUpgrade,
+                                                           RunAutoSell};
+  session_->settings.auto_research = 1;
+  session_->settings.research_formations = 1;
+  session_->player.skill_points = 100;
+  session_->player.level = 50;
+  session_->research = {ResearchEntry{3, 0, "", 5, 0, 1, 2, 10, 0}};
+  session_->settings.scroll_sell_rules = ParseJson(R"({"1":[true,60]})");
+  for (const auto& routine : routines) {
+    server_->ClearRequests();
+    session_->countdowns[CountdownSlot::mystery_merchant] = 0;
+    session_->player.current_town = 2;
+    QTimer::singleShot(0, [&] { routine(*session_); });
+    routine(*session_);
+    WaitPumping(50);
+    const std::vector<std::string> sent = Sent(*server_);
+    std::vector<std::string> unique = sent;
+    std::sort(unique.begin(), unique.end());
+    EXPECT_EQ(std::unique(unique.begin(), unique.end()), unique.end()) << ::testing::PrintToString(sent);
+    EXPECT_FALSE(sent.empty());
+  }
 }
 
 TEST_F(MerchantTest, TownAndGoodsListDecideWhatIsSent) {
@@ -578,7 +604,6 @@ TEST_F(ItemsE2eTest, PassRunsTheMerchantBeforeTheResearch) {
 
   RunAutomationCycle();
   ASSERT_TRUE(WaitPumpingUntil([] { return !AutomationPassRunning(); }, 60000));
-  SetComputerClockSource(nullptr);
 
   std::vector<std::string> ours;
   for (const FakeRequest& r : server_->Requests())
