@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "automation/multiple_mission.h"
+#include "automation/automation_cycle.h"
 #include "automation/scheduling_timers.h"
 #include "core/account_list.h"
+#include "core/main_timers.h"
 #include "core/protocol.h"
 #include "core/request_routine.h"
 #include "platform/wait_pumping.h"
@@ -151,13 +152,14 @@ class MultipleMissionE2eTest : public ::testing::Test {
     SetRowState(1, kRunStateRunning);
     server_->Reply(kPlayer, "server_time", "[1000]");
     model_.Install(*server_);
-    g_automation_hooks.multiple_mission = RunMultipleMission;
+    InstallAutomation();
     // After the handshake, whose waits run on the real clock.
     clock_.emplace(500);
     log_.text.clear();
   }
   void TearDown() override {
     g_automation_hooks = {};
+    g_main_timer_ticks = {};
     clock_.reset();
     ReleaseAllSessions();
   }
