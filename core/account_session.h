@@ -282,20 +282,29 @@ struct TempFate {
   int32_t value_16 = 0;  // a 16-bit reply value
 };
 
-struct TeamRecord {
-  std::array<int32_t, 4> values{};
-  std::string text;
+// An element of both team-dungeon lists. A team uses every field; a dungeon entry only key (the
+// dungeon id) and count (how many more times the id was listed), its id is always 0.
+struct TeamDungeonEntry {
+  int32_t id = 0;
+  int32_t state = 0;  // 1 = open to join
+  int32_t key = 0;    // the teams' sort key
+  int32_t count = 0;  // a team's member count
+  std::string name;
 };
 
 struct TeamDungeonState {
   int32_t can_challenge = 0;
   int32_t opened = 0;
   int32_t in_team = 0;
+  // The team the player is in, as the drop and member-count notices and the leave name it;
+  // 0 when unknown (a team the player created) or when the player is in none.
   int32_t team_id = 0;
+  // The team of the join request last sent; its successful reply makes it team_id.
+  int32_t joining_team_id = 0;
   int64_t window_start = 0;  // Unix seconds
   int64_t window_end = 0;
-  std::vector<TeamRecord> teams;
-  std::vector<TeamRecord> missions;
+  std::vector<TeamDungeonEntry> teams;     // by key, highest first
+  std::vector<TeamDungeonEntry> missions;
 };
 
 struct WorldBossState {
