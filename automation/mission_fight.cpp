@@ -76,7 +76,8 @@ void FightMission(AccountSession& session, int32_t mission_id) {
       const Json id = monster.Member("id");
       if (!IsNumber(id)) continue;
       const Json monster_id = monster.Member("monster_id");
-      const std::string name = IsNumber(monster_id) ? MonsterName(JsonToInt32(monster_id.get())) : "";
+      const std::string name =
+          IsNumber(monster_id) ? MonsterName(JsonToInt32(monster_id.get())) : "";
       if (!WaitOutMissionWar(session, ref)) return;
       LogAccountLine(session, 1, "打怪:" + name);
       Mission_fight_monster(session, JsonToInt32(id.get()));

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QTimer>
-
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <memory>
@@ -58,11 +58,11 @@ struct GameModel {
   std::mutex mutex;
   int32_t power = 100;
   std::map<int32_t, std::vector<int32_t>> receivable;  // by town
-  std::map<int32_t, int32_t> kills_needed;              // of a quest once accepted
+  std::map<int32_t, int32_t> kills_needed;             // of a quest once accepted
   std::vector<Quest> quests;
-  std::map<int32_t, std::vector<Mission>> sections;      // by town
+  std::map<int32_t, std::vector<Mission>> sections;       // by town
   std::map<int32_t, std::vector<Mission>> hero_missions;  // by town; a town missing: no reply
-  std::deque<int32_t> war_cool_downs;                    // the last one repeats
+  std::deque<int32_t> war_cool_downs;                     // the last one repeats
   int32_t enter_code = 12;
   int32_t complete_code = 5;
   bool pickup_answered = true;
@@ -85,7 +85,8 @@ class MissionAutomationTest : public ::testing::Test {
     session_->player.power = 100;
     clock_.emplace(200);
     SetGameData();
-    for (const char* id : {"2001", "2002", "2003", "2011", "3001", "3002"}) ServeTemplate(id, kTemplate);
+    for (const char* id : {"2001", "2002", "2003", "2011", "3001", "3002"})
+      ServeTemplate(id, kTemplate);
     Script();
   }
   void TearDown() override {
@@ -104,16 +105,16 @@ class MissionAutomationTest : public ::testing::Test {
              "\",0,0,0,0,0,0,0,0," + std::to_string(dialogue) + ",0,0,0," +
              std::to_string(mission) + "]";
     };
-    d.quests = ParseJson(Gbk(u8"{") + "\"101\":" + quest(1, 10, Gbk(u8"斩妖").c_str(), 0, 2001) +
-                         ",\"102\":" + quest(3, 1, "daily", 0, 2001) +
-                         ",\"103\":" + quest(4, 1, "elite", 0, 2002) +
-                         ",\"104\":" + quest(2, 1, "side", 0, 2001) +
-                         ",\"105\":" + quest(1, 11, "high", 0, 2001) +
-                         ",\"106\":" + quest(1, 1, "second", 0, 2003) +
-                         ",\"21\":" + quest(1, 1, "talk", 1, 2001) + "}");
+    d.quests = ParseJson(
+        Gbk(u8"{") + "\"101\":" + quest(1, 10, Gbk(u8"斩妖").c_str(), 0, 2001) +
+        ",\"102\":" + quest(3, 1, "daily", 0, 2001) + ",\"103\":" + quest(4, 1, "elite", 0, 2002) +
+        ",\"104\":" + quest(2, 1, "side", 0, 2001) + ",\"105\":" + quest(1, 11, "high", 0, 2001) +
+        ",\"106\":" + quest(1, 1, "second", 0, 2003) + ",\"21\":" + quest(1, 1, "talk", 1, 2001) +
+        "}");
     ASSERT_TRUE(d.quests.IsObject());
-    d.missions = ParseJson(Gbk(u8R"({"2001":[30,0,0,0,0,0,0,"青石洞"],"2002":[30],"2003":[30],)"
-                               u8R"("2011":[30],"3001":[31],"3002":[31]})"));
+    d.missions =
+        ParseJson(Gbk(u8R"({"2001":[30,0,0,0,0,0,0,"青石洞"],"2002":[30],"2003":[30],)"
+                      u8R"("2011":[30],"3001":[31],"3002":[31]})"));
     d.sections = ParseJson(R"({"30":[0,0,3],"31":[0,0,5]})");
     d.towns = ParseJson(R"({"3":[0,0,0,3]})");
     d.monsters = ParseJson(Gbk(u8R"({"7":[7,"山贼"]})"));
@@ -143,7 +144,8 @@ class MissionAutomationTest : public ::testing::Test {
     s.AnswerWith(kQuest, "can_receive_quest", [&, reply](const FakeRequest& r) {
       std::lock_guard lock(m.mutex);
       std::vector<std::string> entries;
-      for (int32_t id : m.receivable[FirstValue(r)]) entries.push_back("[" + std::to_string(id) + "]");
+      for (int32_t id : m.receivable[FirstValue(r)])
+        entries.push_back("[" + std::to_string(id) + "]");
       return reply(kQuest, "can_receive_quest", "[[" + Join(entries) + "]]");
     });
     s.AnswerWith(kQuest, "accept_quest", [&, reply](const FakeRequest& r) {
@@ -172,7 +174,8 @@ class MissionAutomationTest : public ::testing::Test {
     });
     s.AnswerWith(kQuest, "complete_quest", [&, reply](const FakeRequest&) {
       std::lock_guard lock(m.mutex);
-      return reply(kQuest, "complete_quest", "[" + std::to_string(m.complete_code) + ",0,0,0,0,0,0]");
+      return reply(kQuest, "complete_quest",
+                   "[" + std::to_string(m.complete_code) + ",0,0,0,0,0,0]");
     });
     const auto missions = [](const std::vector<GameModel::Mission>& list) {
       std::vector<std::string> entries;
@@ -194,9 +197,9 @@ class MissionAutomationTest : public ::testing::Test {
     s.AnswerWith(kMission, "enter_mission", [&, reply](const FakeRequest& r) {
       std::lock_guard lock(m.mutex);
       if (m.enter_code < 0) return FakeAnswer{};
-      return reply(kMission, "enter_mission",
-                   "[" + std::to_string(m.enter_code) + "," + std::to_string(FirstValue(r)) +
-                       ",0,0,0,0]");
+      return reply(
+          kMission, "enter_mission",
+          "[" + std::to_string(m.enter_code) + "," + std::to_string(FirstValue(r)) + ",0,0,0,0]");
     });
     s.AnswerWith(kPlayer, "get_player_war_cd_time", [&, reply](const FakeRequest&) {
       std::lock_guard lock(m.mutex);
@@ -281,9 +284,12 @@ class MissionAutomationTest : public ::testing::Test {
   }
 
   static std::vector<std::string> Fight(int32_t mission, int32_t quest) {
-    std::vector<std::string> requests = {
-        "enter_mission [" + std::to_string(mission) + "]", "get_player_war_cd_time [13]",
-        "fight_monster [11,0]", "rank_mission []", "open_box []", "pickup_award []"};
+    std::vector<std::string> requests = {"enter_mission [" + std::to_string(mission) + "]",
+                                         "get_player_war_cd_time [13]",
+                                         "fight_monster [11,0]",
+                                         "rank_mission []",
+                                         "open_box []",
+                                         "pickup_award []"};
     if (quest) requests.push_back("npc_info_by_questid [" + std::to_string(quest) + "]");
     return requests;
   }
@@ -318,10 +324,12 @@ TEST_F(MissionAutomationTest, MainQuestIsAcceptedAndFoughtUntilItsMonstersAreKil
       Fight(2001, 101) + Fight(2001, 101) + Fight(2001, 101);
   EXPECT_EQ(TakeRequests(), expected);
   EXPECT_EQ(TemplateDownloads("2001"), 3);
-  const std::vector<std::string> fight = {
-      Gbk(u8"进入副本成功:青石洞"), Gbk(u8"打怪:山贼"),
-      Gbk(u8"战斗胜利"), Gbk(u8"通关完成,2星;经验+300;阅历+20;"),
-      Gbk(u8"元宝+5;铜钱+1500;祝福+10%;"), Gbk(u8"成功捡起！")};
+  const std::vector<std::string> fight = {Gbk(u8"进入副本成功:青石洞"),
+                                          Gbk(u8"打怪:山贼"),
+                                          Gbk(u8"战斗胜利"),
+                                          Gbk(u8"通关完成,2星;经验+300;阅历+20;"),
+                                          Gbk(u8"元宝+5;铜钱+1500;祝福+10%;"),
+                                          Gbk(u8"成功捡起！")};
   EXPECT_EQ(TakeLogged(), (std::vector<std::string>{Gbk(u8"接受主线任务：斩妖"),
                                                     Gbk(u8"接任务成功"), Gbk(u8"副本任务:斩妖")} +
                            fight + fight + fight));
@@ -356,9 +364,9 @@ TEST_F(MissionAutomationTest, StaminaBoundsTheFightsButNotTheHandIn) {
     SetPower(0);
     TakeLogged();
     RunQuests(*session_);
-    EXPECT_EQ(TakeRequests(), (std::vector<std::string>{"can_receive_quest [3]",
-                                                        "list_player_quest []",
-                                                        "complete_quest [101]"}));
+    EXPECT_EQ(TakeRequests(),
+              (std::vector<std::string>{"can_receive_quest [3]", "list_player_quest []",
+                                        "complete_quest [101]"}));
     EXPECT_EQ(TakeLogged(), (std::vector<std::string>{Gbk(u8"完成任务：斩妖"), Gbk(c.logged)}));
   }
 }
@@ -373,9 +381,11 @@ TEST_F(MissionAutomationTest, EachQuestKindGetsItsOwnWork) {
     std::vector<std::string> requests;
   } cases[] = {
       // Mission 2002 is not among the town's hero missions: the list's last one, once.
-      {"elite", {103, 1, 0, 5},
+      {"elite",
+       {103, 1, 0, 5},
        std::vector<std::string>{"get_hero_mission_list [3]"} + Fight(2011, 0)},
-      {"side", {104, 1, 0, 1},
+      {"side",
+       {104, 1, 0, 1},
        std::vector<std::string>{"npc_info_by_questid [104]", "get_sections [3]"} +
            Fight(2001, 104)},
       {"daily", {102, 2, 0, 1}, {}},
@@ -388,9 +398,9 @@ TEST_F(MissionAutomationTest, EachQuestKindGetsItsOwnWork) {
       model_.hero_missions[3] = {{{2010, 1, 0, 1}}, {{2011, 0, 0, 1}}};
     }
     RunQuests(*session_);
-    EXPECT_EQ(TakeRequests(),
-              (std::vector<std::string>{"can_receive_quest [3]", "list_player_quest []"} +
-               c.requests))
+    EXPECT_EQ(
+        TakeRequests(),
+        (std::vector<std::string>{"can_receive_quest [3]", "list_player_quest []"} + c.requests))
         << c.name;
   }
 }
@@ -411,8 +421,8 @@ TEST_F(MissionAutomationTest, FightEndsEarlyOnABadTemplateOrARefusedEntry) {
     ServeTemplate("2001", c.body, c.status);
     FightMission(*session_, 2001);
     EXPECT_EQ(TakeRequests(), std::vector<std::string>{"enter_mission [2001]"}) << c.name;
-    EXPECT_EQ(TakeLogged(), (std::vector<std::string>{Gbk(u8"进入副本成功:青石洞"),
-                                                      Gbk(u8"未获得副本怪物信息")}))
+    EXPECT_EQ(TakeLogged(),
+              (std::vector<std::string>{Gbk(u8"进入副本成功:青石洞"), Gbk(u8"未获得副本怪物信息")}))
         << c.name;
   }
 
@@ -423,8 +433,31 @@ TEST_F(MissionAutomationTest, FightEndsEarlyOnABadTemplateOrARefusedEntry) {
   FightMission(*session_, 2001);
   EXPECT_EQ(TakeRequests(),
             (std::vector<std::string>{"enter_mission [2001]", "get_player_info []"}));
-  EXPECT_EQ(TakeLogged(), (std::vector<std::string>{Gbk(u8"体力不支，无法进入副本"),
-                                                    Gbk(u8"未能进入任务副本")}));
+  EXPECT_EQ(TakeLogged(),
+            (std::vector<std::string>{Gbk(u8"体力不支，无法进入副本"), Gbk(u8"未能进入任务副本")}));
+}
+
+TEST_F(MissionAutomationTest, TemplateMonstersOfTheWrongKind) {
+  // A monster without a numeric id is passed over; one without a numeric monster_id is fought
+  // under an empty name.
+  ServeTemplate("2001", R"({"scenes":[{"monsters":[{"id":"11","monster_id":7},)"
+                        R"({"id":12,"monster_id":"7"},{"id":13}]},"x",{"monsters":5}]})");
+  FightMission(*session_, 2001);
+  const std::vector<std::string> requests = TakeRequests();
+  EXPECT_EQ(CountOf(requests, "fight_monster"), 2);
+  EXPECT_EQ(CountOf(requests, "fight_monster [12,0]"), 1);
+  EXPECT_EQ(CountOf(requests, "fight_monster [13,0]"), 1);
+  EXPECT_EQ(requests.back(), "pickup_award []");
+  const std::vector<std::string> logged = TakeLogged();
+  EXPECT_EQ(std::count(logged.begin(), logged.end(), Gbk(u8"打怪:")), 2);
+
+  // Without a resource address nothing is downloaded.
+  g_game_data.client_url.clear();
+  http_.ClearRequests();
+  FightMission(*session_, 2001);
+  EXPECT_EQ(TakeRequests(), std::vector<std::string>{"enter_mission [2001]"});
+  EXPECT_EQ(TakeLogged().back(), Gbk(u8"未获得副本怪物信息"));
+  EXPECT_TRUE(http_.Requests().empty());
 }
 
 TEST_F(MissionAutomationTest, UnansweredEnterAfterAnUnansweredPickUpDoesNotFight) {
@@ -476,10 +509,9 @@ TEST_F(MissionAutomationTest, HeroMissionsWalkTheTownsFromTheFirstOne) {
     model_.hero_missions[9] = {{{3004, 0, 0, 1}}};
   }
   RunHeroMissions(*session_);
-  EXPECT_EQ(TakeRequests(), (std::vector<std::string>{"get_hero_mission_list [5]"} +
-                             Fight(3001, 0) +
-                             std::vector<std::string>{"get_hero_mission_list [4]",
-                                                      "get_hero_mission_list [9]"}));
+  EXPECT_EQ(TakeRequests(),
+            (std::vector<std::string>{"get_hero_mission_list [5]"} + Fight(3001, 0) +
+             std::vector<std::string>{"get_hero_mission_list [4]", "get_hero_mission_list [9]"}));
   EXPECT_EQ(session_->flags.hero_missions_done, 1);
   RunHeroMissions(*session_);
   EXPECT_TRUE(TakeRequests().empty());
@@ -501,8 +533,7 @@ TEST_F(MissionAutomationTest, HeroMissionsWalkTheTownsFromTheFirstOne) {
     model_.hero_missions.erase(4);
   }
   RunHeroMissions(*session_);
-  EXPECT_EQ(TakeRequests(), std::vector<std::string>{"get_hero_mission_list [5]"} +
-                                Fight(3001, 0) +
+  EXPECT_EQ(TakeRequests(), std::vector<std::string>{"get_hero_mission_list [5]"} + Fight(3001, 0) +
                                 std::vector<std::string>{"get_hero_mission_list [4]"});
   EXPECT_EQ(session_->flags.hero_missions_done, 0);
 }
@@ -530,7 +561,8 @@ TEST_F(MissionAutomationTest, HeroMissionStartTimeGate) {
     const int64_t now = midnight + c.hour * 3600 + c.minute * 60;
     SetComputerClockSource([now] { return now; });
     RunHeroMissions(*session_);
-    EXPECT_EQ(TakeRequests().size(), c.runs ? 1u : 0u) << c.start << " " << c.hour << ":" << c.minute;
+    EXPECT_EQ(TakeRequests().size(), c.runs ? 1u : 0u)
+        << c.start << " " << c.hour << ":" << c.minute;
   }
 }
 
@@ -559,10 +591,9 @@ TEST_F(MissionAutomationTest, QuestPassStartedInsideItsOwnWaitSendsNothing) {
   RunQuests(*session_);
   EXPECT_TRUE(nested);
   // The pushed list emptied the quests during 101's fight: 106 is never worked.
-  EXPECT_EQ(TakeRequests(),
-            (std::vector<std::string>{"can_receive_quest [3]", "list_player_quest []",
-                                      "get_sections [3]"} +
-             Fight(2001, 101)));
+  EXPECT_EQ(TakeRequests(), (std::vector<std::string>{"can_receive_quest [3]",
+                                                      "list_player_quest []", "get_sections [3]"} +
+                             Fight(2001, 101)));
 }
 
 }  // namespace
