@@ -497,6 +497,18 @@ TEST_F(MissionAutomationTest, WarCoolDownIsWaitedOutFiveTimesAtMost) {
   }
 }
 
+TEST_F(MissionAutomationTest, SessionRemovedDuringTheCoolDownEndsTheFight) {
+  {
+    std::lock_guard lock(model_.mutex);
+    model_.war_cool_downs = {600};
+  }
+  QTimer::singleShot(100, [this] { session_->removed = true; });
+  FightMission(*session_, 2001);
+  const std::vector<std::string> requests = TakeRequests();
+  EXPECT_EQ(CountOf(requests, "fight_monster"), 0);
+  EXPECT_EQ(CountOf(requests, "rank_mission"), 0);
+}
+
 TEST_F(MissionAutomationTest, HeroMissionsWalkTheTownsFromTheFirstOne) {
   g_game_data.towns =
       ParseJson(R"({"2":[0,0,0,4],"5":[0,0,0,50],"4":[0,0,0,7],"9":[0,0,0,12],"1":[0,0,0,3]})");
