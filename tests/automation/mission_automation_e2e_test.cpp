@@ -35,6 +35,7 @@ constexpr char kQuest[] = "Mod_Quest_Base";
 constexpr char kMission[] = "Mod_Mission_Base";
 constexpr char kHeroMission[] = "Mod_HeroMission_Base";
 constexpr char kPlayer[] = "Mod_Player_Base";
+constexpr char kPartners[] = "Mod_Partners_Base";
 constexpr char kTemplate[] =
     R"({"scenes":[{"monsters":[]},{"monsters":[{"id":11,"monster_id":7}]}]})";
 
@@ -63,6 +64,7 @@ struct GameModel {
   std::map<int32_t, std::vector<Mission>> sections;       // by town
   std::map<int32_t, std::vector<Mission>> hero_missions;  // by town; a town missing: no reply
   std::deque<int32_t> war_cool_downs;                     // the last one repeats
+  std::vector<int32_t> partners;
   int32_t enter_code = 12;
   int32_t complete_code = 5;
   bool pickup_answered = true;
@@ -209,6 +211,16 @@ class MissionAutomationTest : public ::testing::Test {
         if (m.war_cool_downs.size() > 1) m.war_cool_downs.pop_front();
       }
       return reply(kPlayer, "get_player_war_cd_time", "[" + std::to_string(seconds) + "]");
+    });
+    s.AnswerWith(kPartners, "partners_list", [&, reply](const FakeRequest&) {
+      std::lock_guard lock(m.mutex);
+      std::vector<std::string> entries;
+      for (int32_t id : m.partners)
+        entries.push_back("[" + std::to_string(id) + R"(,0,0,0,"a","b",0,0,0,0,0,0,0,0,0])");
+      return reply(kPartners, "partners_list", "[[" + Join(entries) + "],0,0,0]");
+    });
+    s.AnswerWith(kPartners, "partners_invite", [reply](const FakeRequest&) {
+      return reply(kPartners, "partners_invite", "[2]");
     });
     s.AnswerWith(kPlayer, "get_player_info", [&s](const FakeRequest&) {
       return FakeAnswer{FakeSend{s.ZeroFrame(kPlayer, "get_player_info")}};
@@ -402,6 +414,33 @@ TEST_F(MissionAutomationTest, EachQuestKindGetsItsOwnWork) {
         TakeRequests(),
         (std::vector<std::string>{"can_receive_quest [3]", "list_player_quest []"} + c.requests))
         << c.name;
+  }
+}
+
+TEST_F(MissionAutomationTest, DialogueQuestInvitesItsPartner) {
+  session_->settings.auto_main_quests = 1;
+  struct Case {
+    std::vector<int32_t> partners;
+    std::vector<std::string> requests;
+    std::vector<std::string> logged;
+  } cases[] = {
+      {{3, 74},
+       {"partners_list [0]", "partners_invite [74]"},
+       {Gbk(u8"邀请[孙小圣]"), Gbk(u8"邀请成功")}},
+      {{3, 9}, {"partners_list [0]"}, {}},
+  };
+  for (const Case& c : cases) {
+    {
+      std::lock_guard lock(model_.mutex);
+      model_.quests = {{21, 1, 0, 0}};
+      model_.partners = c.partners;
+    }
+    TakeLogged();
+    RunQuests(*session_);
+    EXPECT_EQ(
+        TakeRequests(),
+        (std::vector<std::string>{"can_receive_quest [3]", "list_player_quest []"} + c.requests));
+    EXPECT_EQ(TakeLogged(), c.logged);
   }
 }
 
