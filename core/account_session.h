@@ -258,9 +258,9 @@ struct SectionEntry {
 
 struct HeroMissionEntry {
   int32_t mission_id = 0;
-  int32_t value_2 = 0;
-  int32_t value_3 = 0;
-  int32_t value_4 = 0;
+  int32_t first_flag = 0;   // 1: the mission can be fought now
+  int32_t second_flag = 0;
+  int32_t third_flag = 0;   // 1: the mission is open
 };
 
 // One good of the mysterious merchant; name, type and price come from the game table "Items".
