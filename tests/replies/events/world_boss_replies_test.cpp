@@ -158,7 +158,9 @@ TEST_F(WorldBossRepliesTest, ListChoosesTheNextBossOfTheGameDay) {
       EXPECT_EQ(Boss().next_end, c.next_start == 0 ? 0 : c.next_start + 1800)
           << zone << ": " << c.name;
       EXPECT_EQ(Boss().hp, c.next_start == 0 ? 0 : 10000) << zone << ": " << c.name;
-      if (c.countdown == -1) EXPECT_EQ(WorldBossStatusOf(session_).time_text, "00:00:00");
+      if (c.countdown == -1) {
+        EXPECT_EQ(WorldBossStatusOf(session_).time_text, "00:00:00");
+      }
     }
   }
   EXPECT_TRUE(TakeLogged().empty());
