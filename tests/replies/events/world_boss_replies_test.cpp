@@ -210,7 +210,7 @@ TEST_F(WorldBossRepliesTest, BossDataStoresTheBoss) {
 }
 
 TEST_F(WorldBossRepliesTest, FightCodes) {
-  const std::string awards = "[[7,[1],[2]]],[[0,1200],[1,3500],[5,9],[10,100000]]";
+  const std::string awards = "[[7,[[1]],[[2]]]],[[0,1200],[1,3500],[5,9],[10,100000]]";
   struct Case {
     std::string reply;
     int32_t countdown;
@@ -249,10 +249,10 @@ TEST_F(WorldBossRepliesTest, AwardLineTakesOnlyTwoElementEntries) {
     const char* reply;
     std::u8string award_line;
   } cases[] = {
-      {"[0,0,[[7,[1],[2]],[8,[1],[2]],[0,1200],[1,3500],[2,40]],"
-       "[[7,[1],[2]],[8,[1],[2]],[0,1200],[1,3500],[2,40]],0]",
+      {"[0,0,[[7,[[1]],[[2]]],[8,[[1]],[[2]]],[0,1200],[1,3500],[2,40]],"
+       "[[7,[[1]],[[2]]],[8,[[1]],[[2]]],[0,1200],[1,3500],[2,40]],0]",
        u8"铜币+1200;经验+3500;声望+40;"},
-      {"[0,0,[[7,[1],[2]]],[],0]", u8""},
+      {"[0,0,[[7,[[1]],[[2]]]],[],0]", u8""},
       {"[0,0,[],[[0,1],[0,2,3],[10]],0]", u8"铜币+1;"},
   };
   for (const Case& c : cases) {
