@@ -403,6 +403,13 @@ struct AccountSession : std::enable_shared_from_this<AccountSession> {
   // Set by RemoveAccount before anything waits; every SessionRef wait on this session then
   // reports it gone. The session's memory lives on while a routine still holds it.
   bool removed = false;
+  // The game days whose daily reset (from 01:00) and noon refresh (from 12:00) this session has
+  // had (core/game_clock.h ResetDayAt, NoonDayAt).
+  int64_t last_reset_day = 0;
+  int64_t last_noon_day = 0;
+  // The run state the row had when the link closed, given back once a reconnect succeeds; empty
+  // when it is not known.
+  std::string state_before_close;
   // The features a pass runs for right now (core/feature_guard.h).
   std::set<std::string, std::less<>> running_features;
 };

@@ -1,6 +1,5 @@
 #include "replies/events/world_boss_replies.h"
 
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -46,8 +45,8 @@ const char* AwardLabel(int32_t kind) {
 }
 
 // Only a listed account in "正常运行" is played; a stopped, paused or hosted one is not.
-bool IsRunningAccount(AccountSession& session) {
-  const int32_t n = IndexOfSession(session.weak_from_this().lock());
+bool IsRunningAccount(const AccountSession& session) {
+  const int32_t n = IndexOfSession(session);
   return n != 0 && IsAccountRunning(n) != 0;
 }
 

@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "automation/automation_cycle.h"
 #include "automation/scheduling_timers.h"
 #include "automation/world_boss.h"
 #include "core/account_list.h"
 #include "core/feature_guard.h"
 #include "core/game_clock.h"
+#include "core/main_timers.h"
 #include "core/protocol.h"
 #include "core/request_routine.h"
 #include "platform/wait_pumping.h"
@@ -72,13 +74,14 @@ class WorldBossE2eTest : public ::testing::Test {
     s.settings.world_boss_enabled = {1, 1, 1};
     s.activity.world_boss.boss_id = kKind;
     s.activity.world_boss.state = 1;
-    g_automation_hooks.world_boss = [](AccountSession& a) { RunWorldBoss(a); };
+    InstallAutomation();
     server_->ClearRequests();
   }
 
   void TearDown() override {
     SetRequestSinkForTests(nullptr);
     g_automation_hooks = {};
+    g_main_timer_ticks = {};
     ReleaseAllSessions();
   }
 
