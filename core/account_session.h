@@ -146,6 +146,9 @@ struct ArenaOpponent {
 
 struct FarmlandEntry {
   int32_t land_id = 0;
+  // The name a plant reply gave the land; harvest replies find their land by it. Empty after
+  // every land-list reply.
+  std::string planted_name;
   int32_t field_1 = 0;
   int32_t field_2 = 0;
   int32_t field_8 = 0;
@@ -201,6 +204,7 @@ struct DailyCounters {
   int32_t faction_incense_left = 0;
   int32_t escorts_left = 0;
   int32_t intercepts_left = 0;
+  int32_t escort_panel_count = 0;  // as the escort panel last said; nothing reads it
   int32_t worship_incense_left = 0;
   int32_t herb_dew = 0;
   int32_t pet_feeds_left = 0;

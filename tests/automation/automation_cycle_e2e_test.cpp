@@ -246,6 +246,8 @@ TEST_F(AutomationCycleTest, DayBlocksRunOncePerGameDayWhateverTheTimeZone) {
   for (const char* tz : {"UTC", "Asia/Shanghai"}) {
     setenv("TZ", tz, 1);
     tzset();
+    // Intercepts left after the escort panel's reply: the block asks for the robbery cool-down.
+    server_->Reply("Mod_TakeBible_Base", "open_take_bible", "[[],0,2,0,2,0,0,0,0]");
     ReleaseAllSessions();
     server_->ClearRequests();
     computer_now_ = At(kDay, 0, 30);  // listed before the day's reset
@@ -282,7 +284,7 @@ TEST_F(AutomationCycleTest, DayBlocksRunOncePerGameDayWhateverTheTimeZone) {
         << tz;
     EXPECT_EQ(pass_at(kDay, 18, 0), refresh) << tz;
     // The next game day, and no intercepts left: the rob cool-down is not asked.
-    s->counters.intercepts_left = 0;
+    server_->Reply("Mod_TakeBible_Base", "open_take_bible", "[[],0,0,0,2,0,0,0,0]");
     std::vector<std::string> no_rob = reset;
     no_rob.erase(no_rob.begin() + 6);
     EXPECT_EQ(pass_at(kDay + 1, 1, 2), with_refresh(no_rob)) << tz;

@@ -195,6 +195,8 @@ TEST_F(GameLoginE2eTest, LoginAndDataLoadInTheirOrderWithTheSettingsLast) {
   g_panel_refreshers.herb_garden = record("herbs");
   g_panel_refreshers.research_list = record("research");
 
+  // With intercepts left the load asks for the robbery cool-down.
+  server_->Reply("Mod_TakeBible_Base", "open_take_bible", "[[],0,4,0,2,0,0,0,0]");
   auto session = ListFromGamePage();
   EXPECT_EQ(RowState(1), Gbk(u8"暂停运行"));
   EXPECT_EQ(RowTime(1), "180");
