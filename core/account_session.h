@@ -318,7 +318,13 @@ struct WorldBossState {
   int32_t reborns_left = 0;
   int64_t next_start = 0;  // Unix seconds
   int64_t next_end = 0;
+  // The start of the boss whose paid revives revives_used counts: the count restarts only when
+  // the list chooses a boss with another start (or a boss opens).
+  int64_t revives_start = 0;
+  // The result code of the last inspire reply; the pass sets kNoInspireReply before it asks.
+  int32_t inspire_result = 0;
 };
+inline constexpr int32_t kNoInspireReply = -1;
 
 struct HeroesWarState {
   int32_t buff_level = 0;
