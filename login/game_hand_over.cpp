@@ -35,6 +35,8 @@ bool HasGameServerAddress(const AccountSession& session) {
          session.connection.port <= 65535;
 }
 
+std::function<void()> g_on_account_in_game;
+
 std::shared_ptr<AccountSession> ListAndEnterGame(
     AccountSession& session, const std::function<void(std::string_view)>& line) {
   const bool listed_before = FindSessionByName(session.connection.account_key) != 0;
@@ -60,5 +62,6 @@ std::shared_ptr<AccountSession> ListAndEnterGame(
     return nullptr;
   }
   line("->登录游戏成功！");
+  if (auto told = g_on_account_in_game) told();
   return listed;
 }
