@@ -73,9 +73,9 @@ std::string ExperienceText(int32_t experience, int32_t max_experience) {
     const double p = std::round(static_cast<double>(experience) / max_experience * 1000.0) / 10.0;
     char text[40];
     std::snprintf(text, sizeof text, "%.13g", p);
-    share = text;
+    share = std::string(text) + "%";
   }
-  return std::to_string(experience) + "/" + std::to_string(max_experience) + "(" + share + "%)";
+  return std::to_string(experience) + "/" + std::to_string(max_experience) + "(" + share + ")";
 }
 
 AccountInfoTexts AccountInfoTextsOf(const AccountSession& session) {
