@@ -494,3 +494,63 @@ TEST_F(MainWindowMenusTest, GaugesDrawTheirShare) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainWindowMenusTest, PagesShowHandFilledSessions) {
+  g_game_data.types = ParseJson(Gbk(u8R"({"1":["武器"]})"));
+  AccountSession s;
+  s.player.pack_size = 48;
+  s.player.main_role_id = 1;
+  const int32_t places[] = {5, 2, 9, 2, 7, 7, 7, 7, 7, 7, 7, 7};
+  for (size_t i = 0; i < 12; ++i) {
+    ItemEntry item;
+    item.pack_position = places[i];
+    item.entry_id = static_cast<int32_t>(i);
+    item.item_type = i == 0 ? 1 : 7;
+    s.pack_items.push_back(item);
+  }
+  ShowBackpack(s);
+  auto* pack = Find<QTreeWidget>(QStringLiteral(u"背包_列表框"));
+  ASSERT_EQ(pack->topLevelItemCount(), 12);
+  const int ids[] = {1, 3, 0};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(pack->topLevelItem(i)->data(0, Qt::UserRole).toInt(), ids[i]);
+    EXPECT_EQ(s.pack_items[static_cast<size_t>(i)].entry_id, ids[i]);
+  }
+  EXPECT_EQ(pack->topLevelItem(2)->text(2), QStringLiteral(u"武器"));
+  EXPECT_EQ(pack->topLevelItem(2)->text(4), QStringLiteral("--"));
+  EXPECT_EQ(pack->topLevelItem(3)->text(4), QString());
+  // A quarter of the board for 12 of 48.
+  auto* board = Find<GaugeBoard>(QStringLiteral(u"背包画板"));
+  int width = 0;
+  for (int x = 0; x < board->picture().width(); ++x) {
+    if (qAlpha(board->picture().pixel(x, board->height() - 1)) != 0) width = x + 1;
+  }
+  EXPECT_EQ(width, 113 / 4);
+
+  s.roles.resize(3);
+  const char* names[] = {"main", "p1", "p2"};
+  for (int i = 0; i < 3; ++i) {
+    s.roles[static_cast<size_t>(i)].role_id = i + 1;
+    s.roles[static_cast<size_t>(i)].name = names[i];
+    s.roles[static_cast<size_t>(i)].level = 10 * (i + 1);
+  }
+  ShowPartnerList(s);
+  auto* roles = Find<QComboBox>(QStringLiteral(u"伙伴框"));
+  auto* herb_partners = Find<QComboBox>(QStringLiteral(u"药园伙伴框"));
+  EXPECT_EQ(roles->count(), 3);
+  EXPECT_EQ(roles->currentIndex(), 0);
+  ASSERT_EQ(herb_partners->count(), 2);
+  EXPECT_EQ(herb_partners->currentText(), QStringLiteral("p1-Lv.20"));
+  EXPECT_EQ(herb_partners->currentData().toInt(), 2);
+
+  s.farmlands.resize(1);
+  s.farmlands[0].seconds_left = 3725;
+  ShowHerbGarden(s);
+  EXPECT_EQ(Find<QTreeWidget>(QStringLiteral(u"药园_列表框"))->topLevelItem(0)->text(5),
+            QStringLiteral("01:02:05"));
+  g_game_data = GameData();
+}
+
+}  // namespace
