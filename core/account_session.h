@@ -106,6 +106,7 @@ struct RoleEntry {
   int32_t field_13 = 0;
   int32_t field_14 = 0;
   std::string field_8;
+  int32_t simple_field_9 = 0;  // from the role-update notice only; a full list resets it
 };
 
 struct ItemEntry {
@@ -262,12 +263,13 @@ struct HeroMissionEntry {
   int32_t value_4 = 0;
 };
 
+// One good of the mysterious merchant; name, type and price come from the game table "Items".
 struct LuckyShopGood {
-  int32_t value_1 = 0;
-  std::string text;
-  int32_t value_3 = 0;
-  int32_t value_4 = 0;
-  int32_t value_5 = 0;
+  int32_t item_id = 0;
+  std::string name;
+  int32_t available = 0;  // 1: can be bought
+  int32_t item_type = 0;
+  int32_t price = 0;
 };
 
 struct FlowerRankEntry {
@@ -316,6 +318,8 @@ struct HeroesWarState {
   int64_t window_start = 0;  // Unix seconds
   int64_t window_end = 0;
   int32_t status = 0;
+  // Result code of the last buy_buff reply; the morale purchases set it to -1 before each send.
+  int32_t last_buy_code = 0;
 };
 
 struct EscortEntry {
@@ -332,11 +336,14 @@ struct EscortEntry {
 };
 
 struct ReelMaterial {
-  std::array<int32_t, 4> values{};
+  int32_t item_id = 0;
+  int32_t per_craft = 0;   // how many one reel needs
+  int32_t mission_id = 0;  // the mission that drops it
+  int32_t held = 0;
 };
 
 struct FactureReelInfo {
-  int32_t value_1 = 0;
+  int32_t value_1 = 0;  // reply elements 0 and 1
   int32_t value_2 = 0;
   std::vector<ReelMaterial> materials;
 };
