@@ -182,24 +182,43 @@ TEST_F(DailyTest, FlowersGoToTheRankingsFirstOrToTheNamedFriend) {
 
 // ---- Salary and the arena reward
 
-TEST_F(DailyTest, ArenaRewardOfANoticeIsAskedForWithTheSalary) {
+TEST_F(DailyTest, ArenaRewardOfANoticeIsClaimedOnce) {
+  struct Case {
+    const char* what;
+    const char* reply;  // nullptr: no reply
+    Strings next_pass;
+  } cases[] = {
+      {"taken", "[4,[]]", {}},
+      {"refused", "[5,[]]", {}},
+      {"no reply", nullptr, {"Item.player_get_super_gift [12]"}},
+  };
   server_->Reply(kPlayer, "get_player_camp_salary", "[71,500]");
-  server_->Silence("Mod_Item_Base", "player_get_super_gift");
   session_->settings.auto_claim_awards = 1;
-  session_->flags.salary_available = 1;
   session_->player.rank = 12;
-  server_->Push(server_->Frame("Mod_Notify_Base", "update_player_super_gift",
-                               Gbk(u8"[[[1,2,3,\"竞技场[排名12]\"]]]")));
-  ASSERT_TRUE(WaitPumpingUntil([&] { return session_->flags.arena_reward_available == 1; }, 5000));
-  RunClaimRewards(*session_);
-  EXPECT_EQ(Records(*server_), (Strings{"Player.get_player_camp_salary []",
-                                        "Item.player_get_super_gift [12]"}));
-  // No reply: the reward is still there to be claimed.
+  for (const Case& c : cases) {
+    Restart();
+    if (c.reply) {
+      server_->Reply("Mod_Item_Base", "player_get_super_gift", c.reply);
+    } else {
+      server_->Silence("Mod_Item_Base", "player_get_super_gift");
+    }
+    session_->flags.salary_available = 1;
+    server_->Push(server_->Frame("Mod_Notify_Base", "update_player_super_gift",
+                                 Gbk(u8"[[[1,2,3,\"竞技场[排名12]\"]]]")));
+    ASSERT_TRUE(
+        WaitPumpingUntil([&] { return session_->flags.arena_reward_available == 1; }, 5000));
+    RunClaimRewards(*session_);
+    EXPECT_EQ(Records(*server_), (Strings{"Player.get_player_camp_salary []",
+                                          "Item.player_get_super_gift [12]"}))
+        << c.what;
+    Restart();
+    session_->flags.salary_available = 0;
+    RunClaimRewards(*session_);
+    WaitPumping(100);
+    EXPECT_EQ(Records(*server_), c.next_pass) << c.what;
+  }
   Restart();
-  session_->flags.salary_available = 0;
-  RunClaimRewards(*session_);
-  EXPECT_EQ(Records(*server_), (Strings{"Item.player_get_super_gift [12]"}));
-  Restart();
+  session_->flags.salary_available = 1;
   session_->settings.auto_claim_awards = 0;
   RunClaimRewards(*session_);
   WaitPumping(100);
