@@ -91,7 +91,10 @@ AccountInfoPanel::AccountInfoPanel(QWidget* parent)
   cycle_minutes_box_->setFont(small);
   const int gap_left = cycle_caption->fontMetrics().horizontalAdvance(QStringLiteral(u"循环周期："));
   const int gap_width = cycle_caption->fontMetrics().horizontalAdvance(QStringLiteral("    "));
-  cycle_minutes_box_->setGeometry(kCycleLeft + gap_left, kCycleTop, std::max(gap_width, 18), 14);
+  // Frameless, so that it fills the gap of the caption without hiding its words.
+  cycle_minutes_box_->setFrame(false);
+  cycle_minutes_box_->setAlignment(Qt::AlignCenter);
+  cycle_minutes_box_->setGeometry(kCycleLeft + gap_left, kCycleTop, std::max(gap_width, 10), 14);
 }
 
 void AccountInfoPanel::Show(AccountSession& session) {
