@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -26,7 +27,9 @@
 #include "link/game_link.h"
 #include "link/game_login.h"
 #include "link/game_page.h"
+#include "core/session_ref.h"
 #include "platform/game_socket.h"
+#include "platform/message_box.h"
 #include "platform/text_codec.h"
 #include "platform/wait_pumping.h"
 #include "tests/fakes/fake_game_server.h"
@@ -377,6 +380,28 @@ TEST_F(MainWindowE2eTest, PageButtonsNeedTheSelectedAccountsLists) {
   g_selected_account = 1;
   Find<QPushButton>(u"出售按钮")->click();
   EXPECT_EQ(Records(*server_), std::vector<std::string>{"player_sell_item [4]"});
+}
+
+// Closing with OK ends the event loop at once, even while a routine waits for ten minutes.
+TEST_F(MainWindowE2eTest, ClosingWhileARoutineWaitsEndsAtOnce) {
+  auto session = LogIn();
+  SetWaitClock(nullptr);  // wall time from here
+  RecordingMessageBoxes boxes(MessageAnswer::kOk);
+  bool wait_ended = false;
+  QElapsedTimer since_close;
+  QTimer::singleShot(0, [&] {
+    SessionRef(*session).Wait(600000);
+    wait_ended = true;
+  });
+  QTimer::singleShot(100, [&] {
+    since_close.start();
+    window_->close();
+  });
+  QTimer::singleShot(20000, [] { QCoreApplication::exit(1); });
+  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_LT(since_close.elapsed(), 1000);
+  EXPECT_TRUE(wait_ended);
+  EXPECT_EQ(boxes.shown.size(), 1u);
 }
 
 }  // namespace
