@@ -1,5 +1,12 @@
 #include "automation/practice.h"
 
 #include "core/account_session.h"
+#include "requests/player_requests.h"
 
-void RunPractice(AccountSession&) {}
+void RunPractice(AccountSession& session) {
+  if (!session.settings.auto_practice) return;
+  if (session.flags.practising == 0)
+    Player_start_practice(session);
+  else
+    Player_get_practice_data(session);
+}
