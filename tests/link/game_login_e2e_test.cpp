@@ -35,7 +35,8 @@ namespace {
 constexpr char kPlayer[] = "Mod_Player_Base";
 constexpr char kKey[] = "10001";
 constexpr char kHash[] = "SECRETHASH";
-constexpr char kCookie[] = "COOKIESECRET";
+// Longer than 1,024 characters: the whole cookie text is kept.
+const std::string kCookie = "COOKIESECRET" + std::string(1500, 'c');
 // Generous: the stepping clock makes a second of it a few real milliseconds.
 constexpr int kLongMs = 600000;
 
@@ -393,7 +394,7 @@ TEST_F(GameLoginE2eTest, CloseDuringTheReconnectOnlyMarksTheLinkClosed) {
     int close_lines;
   } cases[] = {
       {"after a close", true, u8"连接断开", 2},
-      {"by the watchdog", false, u8"正常运行", 1},
+      {"by the watchdog", false, u8"连接断开", 1},
   };
   const Bytes welcome = server_->Frame(kPlayer, "login", "[9,812,0,0]");
   RunSecondTimer(5);
