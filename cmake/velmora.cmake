@@ -19,6 +19,8 @@ endif()
 
 if(VELMORA_FUZZ)
   # Coverage for everything the fuzzers reach; the fuzz programs add the libFuzzer main.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  # A finding of UBSan stops the fuzzer like one of ASan, instead of a line in its output.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=all)
   add_link_options(-fsanitize=address,undefined)
 endif()
