@@ -31,8 +31,7 @@ std::string QqServerPage() {
   for (int i = 1; i <= kLines; ++i) {
     const std::string n = std::to_string(i);
     page += "<li><a href=\"javascript:loginNew('s" + n + "'," + n +
-            ",'qzone')\" title=\"进入游戏\"><em class=\"fl\">双线" + n +
-            "区</em><em class=\"fr\">火爆</em></a></li>\r\n";
+            ",'qzone')\"><em class=\"fl\">双线" + n + "区</em></a></li>\r\n";
   }
   return page + "</ul></div></body></html>";
 }
