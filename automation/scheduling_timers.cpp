@@ -87,15 +87,19 @@ void OnExecuteTimer() {
       ReconnectAccount(*session);
       break;
     }
-    // Each condition is read afresh: the routine before may have changed it.
+    // Each condition is read afresh: the routine before may have changed it, or stopped,
+    // paused or removed the account.
+    auto still_running = [&] {
+      return !session->removed && RowState(IndexOfSession(*session)) == kRunStateRunning;
+    };
     if (AnyWorldBossEnabled(session->settings) &&
         session->countdowns[CountdownSlot::world_boss] == 0)
       RunTimedActivity(g_automation_hooks.world_boss, *session);
-    if (session->removed) continue;
+    if (!still_running()) continue;
     if (session->settings.auto_multiple_mission &&
         session->countdowns[CountdownSlot::team_dungeon] == 0)
       RunTimedActivity(g_automation_hooks.multiple_mission, *session);
-    if (session->removed) continue;
+    if (!still_running()) continue;
     if (session->settings.auto_heroes_war && session->countdowns[CountdownSlot::heroes_war] == 0)
       RunTimedActivity(g_automation_hooks.heroes_war, *session);
   }

@@ -149,6 +149,9 @@ struct ArenaOpponent {
 
 struct FarmlandEntry {
   int32_t land_id = 0;
+  // The name a plant reply gave the land; harvest replies find their land by it. Empty after
+  // every land-list reply.
+  std::string planted_name;
   int32_t field_1 = 0;
   int32_t field_2 = 0;
   int32_t field_8 = 0;
@@ -204,6 +207,7 @@ struct DailyCounters {
   int32_t faction_incense_left = 0;
   int32_t escorts_left = 0;
   int32_t intercepts_left = 0;
+  int32_t escort_panel_count = 0;  // as the escort panel last said; nothing reads it
   int32_t worship_incense_left = 0;
   int32_t herb_dew = 0;
   int32_t pet_feeds_left = 0;
@@ -400,6 +404,13 @@ struct AccountSession : std::enable_shared_from_this<AccountSession> {
   // Set by RemoveAccount before anything waits; every SessionRef wait on this session then
   // reports it gone. The session's memory lives on while a routine still holds it.
   bool removed = false;
+  // The game days whose daily reset (from 01:00) and noon refresh (from 12:00) this session has
+  // had (core/game_clock.h ResetDayAt, NoonDayAt).
+  int64_t last_reset_day = 0;
+  int64_t last_noon_day = 0;
+  // The run state the row had when the link closed, given back once a reconnect succeeds; empty
+  // when it is not known.
+  std::string state_before_close;
   // The features a pass runs for right now (core/feature_guard.h).
   std::set<std::string, std::less<>> running_features;
 };
