@@ -47,6 +47,9 @@ struct GameConnection {
   // ReconnectAccount runs for this session: no second reconnect starts inside its waits, and
   // the keep-alive leaves the session alone until it has ended.
   bool reconnecting = false;
+  // The link is being opened right now (its handshake or its game login runs): the only other
+  // time the keep-alive leaves the session alone.
+  bool opening = false;
 };
 
 struct PlayerInfo {
