@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "automation/account_commands.h"
@@ -323,6 +324,13 @@ TEST_F(MainWindowE2eTest, PageButtonsSendTheirRequests) {
     WaitPumping(100);
     EXPECT_EQ(Records(*server_), c.sent) << QString::fromUtf16(c.button).toStdString();
     EXPECT_TRUE(Find<QPushButton>(c.button)->isEnabled());
+    // "升级" and "强化" redraw their list with the row still selected.
+    if (c.list && (c.button == std::u16string_view(u"奇术升级按钮") ||
+                   c.button == std::u16string_view(u"强化按钮"))) {
+      auto* view = Find<QTreeWidget>(c.list);
+      ASSERT_NE(view->currentItem(), nullptr);
+      EXPECT_EQ(view->indexOfTopLevelItem(view->currentItem()), c.row);
+    }
   }
 
   // A second sale of the same row before a redraw sells nothing.
