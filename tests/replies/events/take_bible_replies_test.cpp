@@ -128,12 +128,6 @@ TEST_F(TakeBibleRepliesTest, DetailsAndPushesChangeTheFirstEscortOfTheirId) {
   EXPECT_EQ(e[2].level, 0);
   EXPECT_EQ(e[1].level, 0);
 
-  // While the own id is not known, an escort of id 0 is another player's.
-  session_.connection.player_id.clear();
-  Handle("open_take_bible", "[[[0,1,0,9,0,0,0]],0,3,1,2,0,0,0,0]");
-  EXPECT_EQ(session_.activity.escorts.size(), 1u);
-  session_.activity.escorts = {Escort(5), Escort(6), Escort(5)};
-
   // ROB names the escort in field 2 of the first group's entries; ARRIVAL in the fifth group's.
   Handle("notify", "[24,[[1,\"a\",5,\"b\",0,0,0],[1,\"a\",77,\"b\",0,0,0]],[],[],[],[]]");
   EXPECT_EQ(e[0].times_robbed, 2);
@@ -144,6 +138,11 @@ TEST_F(TakeBibleRepliesTest, DetailsAndPushesChangeTheFirstEscortOfTheirId) {
   EXPECT_EQ(e[0].level, 45);
   Handle("notify", "[99,[],[],[[7,1,0,0,0,0,0]],[],[]]");  // another kind: nothing
   EXPECT_EQ(e.size(), 3u);
+
+  // While the own id is not known, an escort of id 0 is another player's.
+  session_.connection.player_id.clear();
+  Handle("open_take_bible", "[[[0,1,0,9,0,0,0]],0,3,1,2,0,0,0,0]");
+  EXPECT_EQ(e.size(), 1u);
 }
 
 }  // namespace
