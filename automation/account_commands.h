@@ -1,6 +1,7 @@
 #pragma once
 // The account menu's work commands on one account, without the window: each sets the row, its
 // "时间" column and the link state; start then asks for an automation pass.
+// All three refuse a row in "离线托管" with the box "请先停止托管" and change nothing.
 struct AccountSession;
 
 // "开始工作": nothing for a row that reads "正常运行"; a "连接断开" row first takes its

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -24,6 +25,8 @@
 #include "core/account_session.h"
 #include "core/main_timers.h"
 #include "core/panel_refresh.h"
+#include "hosting/hosting_commands.h"
+#include "hosting/hosting_link.h"
 #include "login/account_manager_window.h"
 #include "login/login_browser_window.h"
 #include "platform/hot_key.h"
@@ -52,6 +55,22 @@ class DesignArea : public QWidget {
 };
 
 constexpr int kAreaMargin = 6;
+
+// A label that runs a routine when the left button presses it.
+class ClickLabel : public QLabel {
+ public:
+  ClickLabel(const QString& text, QWidget* parent, std::function<void()> on_press)
+      : QLabel(text, parent), on_press_(std::move(on_press)) {}
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton && on_press_) on_press_();
+    QLabel::mousePressEvent(event);
+  }
+
+ private:
+  std::function<void()> on_press_;
+};
 
 // A copy runs: a tick may install other routines.
 void RunTick(const std::function<void()>& tick) {
@@ -101,6 +120,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 MainWindow::~MainWindow() {
   g_panel_refreshers.receivable_quest_list = nullptr;
   g_panel_refreshers.accepted_quest_list = nullptr;
+  g_hosting_entry_hooks.set_panel_height = nullptr;
+  g_hosting_entry_hooks.show_panel = nullptr;
   if (CurrentLogBox() == this) SetLogBox(nullptr);
   if (CurrentHotKeyRegistrar() == hot_key_.get()) SetHotKeyRegistrar(nullptr);
 }
@@ -241,11 +262,34 @@ void MainWindow::BuildBottomAreas(QWidget* parent) {
   hosting_panel_->setFrameShape(QFrame::StyledPanel);
   hosting_panel_->setAutoFillBackground(true);
   hosting_panel_->setGeometry(2 * kAreaMargin, 3 * kAreaMargin, 300, 40);
-  auto* hosting_layout = new QHBoxLayout(hosting_panel_);
+  auto* hosting_layout = new QVBoxLayout(hosting_panel_);
+  auto* title_row = new QHBoxLayout;
+  title_row->addWidget(new QLabel(QStringLiteral(u"离线托管服务"), hosting_panel_));
+  title_row->addStretch(1);
+  auto* close_label = new ClickLabel(QStringLiteral(u"X"), hosting_panel_,
+                                     [panel = QPointer<QFrame>(hosting_panel_)] {
+                                       if (panel) panel->hide();
+                                     });
+  close_label->setObjectName(QStringLiteral(u"服务器关闭标签"));
+  title_row->addWidget(close_label);
+  hosting_layout->addLayout(title_row);
+  auto* server_row = new QHBoxLayout;
+  server_row->addWidget(new QLabel(QStringLiteral(u"托管专区："), hosting_panel_));
   hosting_server_box_ = new QComboBox(hosting_panel_);
   hosting_server_box_->setObjectName(QStringLiteral(u"托管服务器框"));
-  hosting_layout->addWidget(hosting_server_box_, 1);
+  server_row->addWidget(hosting_server_box_, 1);
+  hosting_layout->addLayout(server_row);
+  // The user's choice only: filling the box at start-up chooses nothing.
+  connect(hosting_server_box_, &QComboBox::activated, this, [this](int index) {
+    SelectHostingServer(index, QStringToText(hosting_server_box_->itemText(index)));
+  });
   hosting_panel_->hide();
+  g_hosting_entry_hooks.set_panel_height = [panel = QPointer<QFrame>(hosting_panel_)](int h) {
+    if (panel) panel->resize(panel->width(), h);
+  };
+  g_hosting_entry_hooks.show_panel = [panel = QPointer<QFrame>(hosting_panel_)] {
+    if (panel) panel->show();
+  };
 }
 
 void MainWindow::BuildTimers() {
