@@ -1,7 +1,6 @@
 // What each reply of the hosting server puts into the log and the boxes.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "hosting/hosting_commands.h"
@@ -11,8 +10,21 @@
 
 namespace {
 
+// Each line's "[hh:mm:ss] " as "[t] ".
 std::string WithoutTimes(const std::string& lines) {
-  return std::regex_replace(lines, std::regex(R"(\[\d\d:\d\d:\d\d\] )"), "[t] ");
+  std::string out;
+  size_t at = 0;
+  while (at < lines.size()) {
+    size_t end = lines.find('\n', at);
+    end = end == std::string::npos ? lines.size() : end + 1;
+    std::string line = lines.substr(at, end - at);
+    if (line.size() >= 11 && line[0] == '[' && line[9] == ']' && line[10] == ' ') {
+      line.replace(0, 11, "[t] ");
+    }
+    out += line;
+    at = end;
+  }
+  return out;
 }
 
 TEST(HostingReplies, LinesBoxesAndIconsOfEveryCommand) {
