@@ -47,6 +47,9 @@ struct GameConnection {
   // ReconnectAccount runs for this session: no second reconnect starts inside its waits, and
   // the keep-alive leaves the session alone until it has ended.
   bool reconnecting = false;
+  // The link is being opened right now (its handshake or its game login runs): the only other
+  // time the keep-alive leaves the session alone.
+  bool opening = false;
 };
 
 struct PlayerInfo {
@@ -394,6 +397,8 @@ struct ActivityState {
   int32_t zodiac_level = 0;
   int32_t roll_cake_result = 0;
   TreasureHuntState treasure_hunt;
+  // A box threshold was reached while a daily-box pass ran; that pass asks for the boxes again.
+  bool daily_box_pass_wanted = false;
 };
 
 // A new session is all zero: texts empty, numbers 0, every list empty, settings all 0.

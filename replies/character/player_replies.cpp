@@ -57,7 +57,9 @@ const PlayerDataKey kPlayerDataKeys[] = {
     {"Player.QUEST_GIFT_BAG"},
 };
 
+// Before the login's reply the own id is unknown, and it must not pass for a reply's id 0.
 bool IsOwnPlayer(const AccountSession& session, int32_t player_id) {
+  if (session.connection.player_id.empty()) return false;
   return player_id == TextToInt32(session.connection.player_id);
 }
 
