@@ -32,8 +32,10 @@ constexpr std::string_view kSeparator = "@#$";
 std::unique_ptr<GameSocket> g_hosting_socket;
 // The outer key of the open link, read when it was opened.
 std::string g_link_frame_key;
+// Arrivals not yet cut, each kept whole: whether one begins with "STA" matters to the cut.
+std::vector<std::string> g_hosting_arrivals;
 std::deque<std::pair<std::string, std::string>> g_hosting_replies;
-bool g_replies_posted = false;
+bool g_cut_posted = false;
 bool g_replies_running = false;
 bool g_replies_overflowed = false;
 
@@ -119,17 +121,27 @@ void RunQueuedReplies() {
   g_replies_overflowed = false;
 }
 
-void PostReplies() {
-  QCoreApplication* app = QCoreApplication::instance();
-  if (g_replies_posted || !app) return;
-  g_replies_posted = true;
-  QMetaObject::invokeMethod(
-      app,
-      [] {
-        g_replies_posted = false;
-        StartFiber(RunQueuedReplies);
-      },
-      Qt::QueuedConnection);
+void CutHostingArrivals() {
+  g_cut_posted = false;
+  const std::vector<std::string> arrivals = std::exchange(g_hosting_arrivals, {});
+  for (const std::string& arrival : arrivals) {
+    bool oversize = false;
+    const std::vector<std::string> bodies = CutHostingFrames(g_hosting_buffer, arrival, &oversize);
+    if (oversize) LogHostingLine("托管服务器的数据过长，已丢弃");
+    for (const std::string& enciphered : bodies) {
+      std::string command;
+      std::string payload;
+      if (!DecodeHostingReply(enciphered, g_link_frame_key, &command, &payload)) continue;
+      if (g_hosting_replies.size() >= kMaxQueuedHostingReplies) {
+        if (!g_replies_overflowed) LogHostingLine("托管服务器的回复过多，已丢弃");
+        g_replies_overflowed = true;
+        continue;
+      }
+      g_hosting_replies.emplace_back(std::move(command), std::move(payload));
+    }
+  }
+  // A reply whose box is open keeps the queue running; the next one waits for it.
+  if (!g_hosting_replies.empty()) StartFiber(RunQueuedReplies);
 }
 
 GameSocket& HostingSocket() {
@@ -182,7 +194,9 @@ int32_t ConnectHostingServer() {
     g_app.hosting_connected = 1;
     return 1;
   }
+  // Bytes of an earlier link never join frames of this one.
   g_hosting_buffer.clear();
+  g_hosting_arrivals.clear();
   g_link_frame_key = HostingFrameKeySetting();
   if (socket.Connect(g_app.hosting_host, g_app.hosting_port)) {
     g_app.hosting_connected = 1;
@@ -242,21 +256,11 @@ bool DecodeHostingReply(std::string_view enciphered_body, std::string_view frame
 }
 
 void OnHostingData(std::string_view bytes) {
-  bool oversize = false;
-  const std::vector<std::string> bodies = CutHostingFrames(g_hosting_buffer, bytes, &oversize);
-  if (oversize) LogHostingLine("托管服务器的数据过长，已丢弃");
-  for (const std::string& enciphered : bodies) {
-    std::string command;
-    std::string payload;
-    if (!DecodeHostingReply(enciphered, g_link_frame_key, &command, &payload)) continue;
-    if (g_hosting_replies.size() >= kMaxQueuedHostingReplies) {
-      if (!g_replies_overflowed) LogHostingLine("托管服务器的回复过多，已丢弃");
-      g_replies_overflowed = true;
-      continue;
-    }
-    g_hosting_replies.emplace_back(std::move(command), std::move(payload));
-  }
-  if (!g_hosting_replies.empty()) PostReplies();
+  g_hosting_arrivals.emplace_back(bytes);
+  QCoreApplication* app = QCoreApplication::instance();
+  if (g_cut_posted || !app) return;
+  g_cut_posted = true;
+  QMetaObject::invokeMethod(app, CutHostingArrivals, Qt::QueuedConnection);
 }
 
 void OnHostingDisconnected() { g_app.hosting_connected = 0; }
@@ -265,6 +269,7 @@ void ResetHostingLink() {
   g_hosting_socket.reset();
   g_app.hosting_connected = 0;
   g_hosting_buffer.clear();
+  g_hosting_arrivals.clear();
   g_hosting_replies.clear();
   g_replies_overflowed = false;
 }

@@ -52,8 +52,8 @@ std::vector<std::string> CutHostingFrames(std::string& buffer, std::string_view 
 bool DecodeHostingReply(std::string_view enciphered_body, std::string_view frame_key,
                         std::string* command, std::string* payload);
 
-// The data of the link: frames are cut at once, replies queued and handled from the event loop,
-// one finished before the next begins.
+// The data of the link: kept, and cut into frames from the event loop; the replies are queued
+// and handled one at a time, each finished (its box closed) before the next begins.
 void OnHostingData(std::string_view bytes);
 // The peer or the network closed the link.
 void OnHostingDisconnected();

@@ -29,6 +29,7 @@
 #include "hosting/hosting_link.h"
 #include "login/account_manager_window.h"
 #include "login/login_browser_window.h"
+#include "platform/fiber.h"
 #include "platform/hot_key.h"
 #include "platform/text_codec.h"
 #include "platform/wait_pumping.h"
@@ -281,7 +282,10 @@ void MainWindow::BuildBottomAreas(QWidget* parent) {
   hosting_layout->addLayout(server_row);
   // The user's choice only: filling the box at start-up chooses nothing.
   connect(hosting_server_box_, &QComboBox::activated, this, [this](int index) {
-    SelectHostingServer(index, QStringToText(hosting_server_box_->itemText(index)));
+    // The choice may show a box, which waits.
+    StartFiber([index, name = QStringToText(hosting_server_box_->itemText(index))] {
+      SelectHostingServer(index, name);
+    });
   });
   hosting_panel_->hide();
   g_hosting_entry_hooks.set_panel_height = [panel = QPointer<QFrame>(hosting_panel_)](int h) {
