@@ -439,6 +439,10 @@ struct AccountSession : std::enable_shared_from_this<AccountSession> {
   std::set<std::string, std::less<>> running_features;
 };
 
+// Whether a player id of a reply is the session's own. An own id not known yet (empty) matches
+// nothing, so a reply's 0 is never taken for the account.
+bool IsOwnPlayerId(const AccountSession& session, int64_t player_id);
+
 // Empties the lists of the session and of its activity (not the reel materials) and sets the
 // starting values: 15 arena challenges, 4 intercepts, both gifts available, 10 treasure tries.
 void ResetSessionLists(AccountSession& session);
