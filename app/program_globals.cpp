@@ -5,6 +5,7 @@
 #include "core/game_data.h"
 #include "core/protocol.h"
 #include "core/proxy_setting.h"
+#include "hosting/hosting_link.h"
 #include "hosting/hosting_servers.h"
 #include "login/account_file.h"
 #include "login/account_manager.h"
@@ -23,6 +24,7 @@ void EmptyGlobals() {
   LoadProtocolTablesFrom("", "", "");
   g_codec_names = CodecNames();
   g_game_data = GameData();
+  ResetHostingLink();
   g_hosting_buffer = std::string();
   g_ad_lines = std::vector<std::string>();
   g_account_records = std::vector<AccountRecord>();

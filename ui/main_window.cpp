@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -31,6 +32,8 @@
 #include "core/account_session.h"
 #include "core/main_timers.h"
 #include "core/panel_refresh.h"
+#include "hosting/hosting_commands.h"
+#include "hosting/hosting_link.h"
 #include "login/account_manager_window.h"
 #include "login/game_hand_over.h"
 #include "login/login_browser_window.h"
@@ -68,6 +71,22 @@ constexpr int kAreaMargin = 6;
 // The right column's places in the area under the menus.
 const QRect kInfoPanelPlace(297, 0, 455, 200);
 const QRect kMainTabsPlace(297, 208, 455, 216);
+
+// A label that runs a routine when the left button presses it.
+class ClickLabel : public QLabel {
+ public:
+  ClickLabel(const QString& text, QWidget* parent, std::function<void()> on_press)
+      : QLabel(text, parent), on_press_(std::move(on_press)) {}
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton && on_press_) on_press_();
+    QLabel::mousePressEvent(event);
+  }
+
+ private:
+  std::function<void()> on_press_;
+};
 
 // A copy runs: a tick may install other routines.
 void RunTick(const std::function<void()>& tick) {
@@ -136,6 +155,7 @@ MainWindow::~MainWindow() {
   g_panel_refreshers.herb_garden = nullptr;
   g_panel_refreshers.research_list = nullptr;
   g_on_account_in_game = nullptr;
+  g_hosting_entry_hooks = {};
   if (CurrentLogBox() == this) SetLogBox(nullptr);
   if (CurrentHotKeyRegistrar() == hot_key_.get()) SetHotKeyRegistrar(nullptr);
 }
@@ -276,11 +296,37 @@ void MainWindow::BuildBottomAreas(QWidget* parent) {
   hosting_panel_->setFrameShape(QFrame::StyledPanel);
   hosting_panel_->setAutoFillBackground(true);
   hosting_panel_->setGeometry(2 * kAreaMargin, 3 * kAreaMargin, 300, 40);
-  auto* hosting_layout = new QHBoxLayout(hosting_panel_);
+  auto* hosting_layout = new QVBoxLayout(hosting_panel_);
+  auto* title_row = new QHBoxLayout;
+  title_row->addWidget(new QLabel(QStringLiteral(u"离线托管服务"), hosting_panel_));
+  title_row->addStretch(1);
+  auto* close_label = new ClickLabel(QStringLiteral(u"X"), hosting_panel_,
+                                     [panel = QPointer<QFrame>(hosting_panel_)] {
+                                       if (panel) panel->hide();
+                                     });
+  close_label->setObjectName(QStringLiteral(u"服务器关闭标签"));
+  title_row->addWidget(close_label);
+  hosting_layout->addLayout(title_row);
+  auto* server_row = new QHBoxLayout;
+  server_row->addWidget(new QLabel(QStringLiteral(u"托管专区："), hosting_panel_));
   hosting_server_box_ = new QComboBox(hosting_panel_);
   hosting_server_box_->setObjectName(QStringLiteral(u"托管服务器框"));
-  hosting_layout->addWidget(hosting_server_box_, 1);
+  server_row->addWidget(hosting_server_box_, 1);
+  hosting_layout->addLayout(server_row);
+  // The user's choice only: filling the box at start-up chooses nothing.
+  connect(hosting_server_box_, &QComboBox::activated, this, [this](int index) {
+    // The choice may show a box, which waits.
+    StartFiber([index, name = QStringToText(hosting_server_box_->itemText(index))] {
+      SelectHostingServer(index, name);
+    });
+  });
   hosting_panel_->hide();
+  g_hosting_entry_hooks.set_panel_height = [panel = QPointer<QFrame>(hosting_panel_)](int h) {
+    if (panel) panel->resize(panel->width(), h);
+  };
+  g_hosting_entry_hooks.show_panel = [panel = QPointer<QFrame>(hosting_panel_)] {
+    if (panel) panel->show();
+  };
 }
 
 void MainWindow::BuildTimers() {
@@ -427,9 +473,26 @@ void MainWindow::BuildAccountMenu() {
   add(u"暂停工作", &MainWindow::OnPauseWorkMenu);
   add(u"停止工作", &MainWindow::OnStopWorkMenu);
   account_menu_->addSeparator();
-  // The hosting client connects these two; they show only when a hosting server is listed.
+  // They show only when a hosting server is listed.
   host_to_server_action_ = add(u"托管至服务器", nullptr);
   stop_hosting_action_ = add(u"停止托管", nullptr);
+  connect(host_to_server_action_, &QAction::triggered, this,
+          [this] { OnMenuSession([](AccountSession& s) { OnHostingMenu(s); }); });
+  connect(stop_hosting_action_, &QAction::triggered, this,
+          [this] { OnMenuSession([](AccountSession& s) { OnStopHostingMenu(s); }); });
+  // The button works on the current row; without one the command says so itself.
+  connect(hosting_button_, &QPushButton::clicked, this, [] {
+    const int32_t row = CurrentAccountRow();
+    std::shared_ptr<AccountSession> session =
+        row != 0 ? g_sessions[static_cast<size_t>(row - 1)] : nullptr;
+    StartFiber([session] { OnHostingMenu(session.get()); });
+  });
+  g_hosting_entry_hooks.enable_hosting_button = [window = QPointer<MainWindow>(this)](bool on) {
+    if (window) window->hosting_button_->setEnabled(on);
+  };
+  g_hosting_entry_hooks.enable_stop_hosting_item = [window = QPointer<MainWindow>(this)](bool on) {
+    if (window) window->stop_hosting_action_->setEnabled(on);
+  };
   hosting_separator_ = account_menu_->addSeparator();
   hosting_separator_->setObjectName(QStringLiteral(u"托管分隔线"));
   for (QAction* a : {host_to_server_action_, stop_hosting_action_, hosting_separator_}) {

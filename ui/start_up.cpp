@@ -27,8 +27,11 @@ constexpr int kSkinHue = 0;
 constexpr int kSkinSaturation = 180;
 constexpr int kSkinBrightness = 0;
 
+// Entry 0 stands for no server; server n is entry n with item data n.
 void FillHostingServerBox(QComboBox& box) {
   const std::vector<std::string> names = ReadHostingServerNames();
+  box.clear();
+  box.addItem(QStringLiteral(u"请选择您的服务器"), 0);
   for (size_t i = 0; i < names.size(); ++i) {
     box.addItem(TextToQString(names[i]), static_cast<int>(i + 1));
   }

@@ -24,6 +24,8 @@ MessageAnswer ShowWidgetBox(const MessageRequest& request) {
   QMessageBox box(IconOf(request.icon), TextToQString(request.title), TextToQString(request.text),
                   ask ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
                   QApplication::activeWindow());
+  // Texts from peers must never turn into links or load anything.
+  box.setTextFormat(Qt::PlainText);
   box.setEscapeButton(ask ? QMessageBox::Cancel : QMessageBox::Ok);
   return box.exec() == QMessageBox::Ok ? MessageAnswer::kOk : MessageAnswer::kCancel;
 }

@@ -82,3 +82,31 @@ TEST_F(AccountCommandsTest, StartOnADisconnectedRowRereadsAutoReconnect) {
 }
 
 }  // namespace
+
+namespace {
+
+// A row handed to the hosting server belongs to it until "停止托管" takes it back.
+TEST_F(AccountCommandsTest, HostedRowRefusesEveryCommand) {
+  const struct {
+    const char* name;
+    void (*command)(AccountSession&);
+  } cases[] = {{"start", StartWork}, {"pause", PauseWork}, {"stop", StopWork}};
+  for (const auto& c : cases) {
+    RecordingMessageBoxes boxes;
+    SetRowState(1, kRunStateHosted);
+    SetRowTime(1, "7");
+    session_->connection.link_state = "online";
+    c.command(*session_);
+    ASSERT_EQ(boxes.shown.size(), 1u) << c.name;
+    EXPECT_EQ(boxes.shown[0].text, "请先停止托管") << c.name;
+    EXPECT_EQ(boxes.shown[0].title, "提示") << c.name;
+    EXPECT_EQ(boxes.shown[0].icon, MessageIcon::kWarning) << c.name;
+    EXPECT_EQ(RowState(1), kRunStateHosted) << c.name;
+    EXPECT_EQ(RowTime(1), "7") << c.name;
+    EXPECT_EQ(session_->connection.link_state, "online") << c.name;
+  }
+  WaitPumping(0);
+  EXPECT_EQ(passes_, 0);
+}
+
+}  // namespace

@@ -102,7 +102,7 @@ TEST_F(StartUpTest, RunsInOrderAndLeavesTheWindowReady) {
   EXPECT_TRUE(window.bottomPanel()->isVisible());
   EXPECT_TRUE(window.adGroupBox()->isHidden());
   EXPECT_TRUE(window.hostingPanel()->isHidden());
-  EXPECT_EQ(window.hostingServerBox()->count(), 2);
+  EXPECT_EQ(window.hostingServerBox()->count(), 3);
 
   EXPECT_EQ(g_app.version, "1.11 build 1202");
   EXPECT_EQ(g_app.portal_app_id, "100616996");
@@ -147,10 +147,13 @@ TEST_F(StartUpTest, HostingServerBoxTakesTheNamesOfTheCurrentDirectory) {
     window.show();
     OnMainWindowCreated(window);
     QComboBox* box = window.hostingServerBox();
-    ASSERT_EQ(box->count(), static_cast<int>(c.items.size())) << c.name;
-    for (int i = 0; i < box->count(); ++i) {
-      EXPECT_EQ(box->itemText(i), c.items[static_cast<size_t>(i)].first) << c.name;
-      EXPECT_EQ(box->itemData(i).toInt(), c.items[static_cast<size_t>(i)].second) << c.name;
+    // Entry 0, which stands for no server, comes first whatever the file holds.
+    ASSERT_EQ(box->count(), static_cast<int>(c.items.size()) + 1) << c.name;
+    EXPECT_EQ(box->itemText(0), QStringLiteral(u"请选择您的服务器")) << c.name;
+    EXPECT_EQ(box->itemData(0).toInt(), 0) << c.name;
+    for (int i = 1; i < box->count(); ++i) {
+      EXPECT_EQ(box->itemText(i), c.items[static_cast<size_t>(i - 1)].first) << c.name;
+      EXPECT_EQ(box->itemData(i).toInt(), c.items[static_cast<size_t>(i - 1)].second) << c.name;
     }
     // Start-up goes on without the file.
     EXPECT_EQ(window.height(), 520) << c.name;
