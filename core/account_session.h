@@ -432,6 +432,8 @@ struct AccountSession : std::enable_shared_from_this<AccountSession> {
   std::string state_before_close;
   // The features a pass runs for right now (core/feature_guard.h).
   std::set<std::string, std::less<>> running_features;
+  // LoadAccountSettings has read the settings file into `settings`; until then they are all 0.
+  bool settings_loaded = false;
 };
 
 // Empties the lists of the session and of its activity (not the reel materials) and sets the
