@@ -645,6 +645,9 @@ void SettingsWindow::OnSettingsWindowCreated() {
   for (QComboBox* combo : partner_combos_) AppendChoices(combo, partners);
   AppendChoices(suit_combo_, SuitChoices());
   AppendChoices(material_combo_, MaterialChoices());
+  // Appending chooses nothing: these boxes start without a choice.
+  for (QComboBox* combo : {map_combo_, hero_town_combo_, suit_combo_, material_combo_})
+    combo->setCurrentIndex(-1);
 
   ChoosePosition(hot_key_combo_, g_app.hotkey_index);
   hide_icon_check_->setChecked(g_app.hide_tray_icon != 0);

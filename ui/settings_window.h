@@ -25,8 +25,6 @@ class QTreeWidget;
 struct AccountSession;
 
 class SettingsWindow : public QWidget {
-  Q_OBJECT
-
  public:
   static constexpr int kWidth = 455;
   static constexpr int kHeight = 431;
