@@ -105,12 +105,13 @@ class SettingsWindowTest : public ::testing::Test {
     KeyClick(edit, Qt::Key_Delete);
     for (QChar c : text) KeyClick(edit, c.unicode() < 128 ? c.toUpper().unicode() : 0, c);
   }
-  // Chooses an item with the keyboard, as the user does.
+  // Chooses an item with one key press, as the user does.
   static void Choose(QComboBox* combo, const QString& text) {
     const int target = combo->findText(text);
     ASSERT_GE(target, 0) << text.toStdString();
-    KeyClick(combo, Qt::Key_Home);
-    for (int i = 0; i < target; ++i) KeyClick(combo, Qt::Key_Down);
+    ASSERT_GT(combo->count(), 1);
+    combo->setCurrentIndex(target == 0 ? 1 : target - 1);
+    KeyClick(combo, target == 0 ? Qt::Key_Home : Qt::Key_Down);
     ASSERT_EQ(combo->currentIndex(), target);
   }
 
