@@ -863,6 +863,16 @@ TEST_F(SettingsWindowTest, ARemovedAccountIsNotSaved) {
   }
 }
 
+TEST_F(SettingsWindowTest, AnAccountBeingRemovedIsNoAccount) {
+  List("a");
+  QTimer::singleShot(0, [this] { Open(); });
+  RemoveAccount(1);
+  ASSERT_TRUE(window_);
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"请选择当前角色/64/提示"});
+  EXPECT_EQ(window_->windowTitle(), Q(u"挂机设置"));
+  EXPECT_EQ(window_->LiveAccount(), nullptr);
+}
+
 TEST_F(SettingsWindowTest, AFileThatCannotBeWrittenIsReported) {
   auto session = List("acc");
   QFile blocker(RunDirPath({"脚本"}));
