@@ -394,6 +394,8 @@ struct ActivityState {
   int32_t zodiac_level = 0;
   int32_t roll_cake_result = 0;
   TreasureHuntState treasure_hunt;
+  // A box threshold was reached while a daily-box pass ran; that pass asks for the boxes again.
+  bool daily_box_pass_wanted = false;
 };
 
 // A new session is all zero: texts empty, numbers 0, every list empty, settings all 0.
