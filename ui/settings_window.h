@@ -51,6 +51,9 @@ class SettingsWindow : public QWidget {
   void OnDeleteMaterialButton();
   void OnAddMaterialButton();
 
+  // A refill of the mission box waits for the game's answer.
+  bool MissionRefillWaiting() const { return waits_ > 0; }
+
   // The session the window edits; null without one or once it left the account list.
   std::shared_ptr<AccountSession> LiveAccount() const;
 

@@ -2,6 +2,7 @@
 // wait, and a saved file loaded by the account's next login.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -92,9 +93,20 @@ class SettingsWindowE2eTest : public ::testing::Test {
 
   // Chooses the town at this position with one key press, as the user does; a ticked
   // passed-missions box makes the choice wait for the game.
-  void ChooseTown(int position) {
+  void ChooseTown(int position, bool await = true) {
     map_->setCurrentIndex(position == 0 ? 1 : position - 1);
     KeyClick(map_, position == 0 ? Qt::Key_Home : Qt::Key_Down);
+    if (await) AwaitRefills();
+  }
+
+  // A refill runs in a fiber of its own: the click may return before its wait has ended.
+  void Click(QAbstractButton* button) {
+    button->click();
+    AwaitRefills();
+  }
+  void AwaitRefills() {
+    ASSERT_TRUE(WaitPumpingUntil([this] { return !window_ || !window_->MissionRefillWaiting(); },
+                                 60000));
   }
 
   QString Missions() const {
@@ -129,7 +141,7 @@ TEST_F(SettingsWindowE2eTest, PassedMissionsComeFromTheGame) {
   EXPECT_EQ(Missions(), "d1:401,d2:402");
 
   // Town 4 gets no answer: after the wait the box lists what the section list holds.
-  passed_->click();
+  Click(passed_);
   EXPECT_EQ(SectionRequests(), std::vector<std::string>{"[4]"});
   EXPECT_GE(ticker_.expired(), 1);
   EXPECT_EQ(Missions(), "d1:401");
@@ -139,7 +151,7 @@ TEST_F(SettingsWindowE2eTest, PassedMissionsComeFromTheGame) {
   EXPECT_EQ(Missions(), "e2:502,e1:501");
   EXPECT_EQ(missions_->currentIndex(), 0);
 
-  passed_->click();
+  Click(passed_);
   EXPECT_EQ(Missions(), "e1:501,e2:502");
   EXPECT_EQ(SectionRequests().size(), 2u);
 }
@@ -150,7 +162,7 @@ TEST_F(SettingsWindowE2eTest, TheLastOfTwoQuickChoicesWins) {
   Open();
   passed_->setChecked(true);
   // Town 4 waits in vain; town 5 is chosen meanwhile and answered.
-  QTimer::singleShot(150, window_, [this] { ChooseTown(4); });
+  QTimer::singleShot(150, window_, [this] { ChooseTown(4, false); });
   ChooseTown(3);
   EXPECT_EQ(SectionRequests(), (std::vector<std::string>{"[4]", "[5]"}));
   EXPECT_EQ(map_->currentData().toInt(), 5);
@@ -176,7 +188,7 @@ TEST_F(SettingsWindowE2eTest, ClosingOrLosingTheAccountDuringTheWait) {
       if (what == kCancel) window_->close();
       if (what == kRemove) RemoveAccount(1);
     });
-    passed_->click();
+    Click(passed_);
     EXPECT_TRUE(during_wait) << what;
     Flush();
     if (what == kRemove) {
