@@ -46,7 +46,6 @@ void OnSuperSport_open_super_sport(AccountSession& session, const Json& reply) {
   }
   std::optional<ReplyReader> reports = r.Group(13);
   if (!reports) return;
-  const int64_t own_id = TextToInt32(session.connection.player_id);
   for (size_t k = 0; k < reports->Size(); ++k) {
     std::optional<ReplyReader> entry = reports->Group(k);
     if (!entry) return;
@@ -56,7 +55,7 @@ void OnSuperSport_open_super_sport(AccountSession& session, const Json& reply) {
     std::optional<int64_t> second = entry->Int64(6);
     if (!player || !first || !second) return;
     for (ArenaOpponent& o : opponents)
-      if (*first == o.rank && *player == own_id && *second == o.rank) ++o.reports;
+      if (*first == o.rank && IsOwnPlayerId(session, *player) && *second == o.rank) ++o.reports;
   }
 }
 
