@@ -36,6 +36,8 @@ bool HasGameServerAddress(const AccountSession& session) {
          session.connection.port <= 65535;
 }
 
+std::function<void()> g_on_account_in_game;
+
 namespace {
 
 // The fresh link is in the game: the listed session goes on with it and lets its old one go.
@@ -76,6 +78,7 @@ std::shared_ptr<AccountSession> EnterGameAgain(
   if (!logged_in) return give_up("->登录游戏失败！");
   TakeOverGameLink(*listed, *fresh);
   line("->登录游戏成功！");
+  if (auto told = g_on_account_in_game) told();
   return listed;
 }
 
@@ -107,5 +110,6 @@ std::shared_ptr<AccountSession> ListAndEnterGame(
     return nullptr;
   }
   line("->登录游戏成功！");
+  if (auto told = g_on_account_in_game) told();
   return listed;
 }

@@ -41,3 +41,7 @@ inline constexpr char kNoGameServerReason[] = "游戏页面没有服务器地址
 // leaves the account working on its old link, untouched.
 std::shared_ptr<AccountSession> ListAndEnterGame(
     AccountSession& session, const std::function<void(std::string_view)>& line);
+
+// Told after every login that got its account into the game (the main window enables the
+// hosting commands then); nothing when not set.
+extern std::function<void()> g_on_account_in_game;

@@ -31,6 +31,7 @@
 #include "platform/message_box.h"
 #include "platform/text_codec.h"
 #include "replies/events/world_boss_replies.h"
+#include "ui/main_window.h"
 #include "requests/mission_requests.h"
 
 namespace {
@@ -928,3 +929,7 @@ void ShowSettingsWindow(QWidget* owner) {
 }
 
 SettingsWindow* CurrentSettingsWindow() { return g_settings_window; }
+
+void InstallSettingsWindow() {
+  g_open_settings_window = [](MainWindow& owner) { ShowSettingsWindow(&owner); };
+}

@@ -135,3 +135,5 @@ class SettingsWindow : public QWidget {
 void ShowSettingsWindow(QWidget* owner);
 // The open window, or null.
 SettingsWindow* CurrentSettingsWindow();
+// The main window's settings commands open this window.
+void InstallSettingsWindow();

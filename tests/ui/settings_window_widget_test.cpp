@@ -35,6 +35,7 @@
 #include "platform/run_directory.h"
 #include "platform/text_codec.h"
 #include "tests/support/test_doubles.h"
+#include "ui/main_window.h"
 #include "ui/settings_window.h"
 
 namespace {
@@ -836,6 +837,29 @@ TEST_F(SettingsWindowTest, TheOpenWindowKeepsItsAccount) {
   EXPECT_EQ(FileValue(*a, "主线体力"), "77");
   EXPECT_NE(b->settings.main_mission_energy_reserve, 77);
   EXPECT_FALSE(FileExists(*b));
+}
+
+TEST_F(SettingsWindowTest, TheMainWindowsCommandsOpenItOnceForItsAccount) {
+  InstallSettingsWindow();
+  auto a = List("a");
+  auto b = List("b");  // the current row
+  g_selected_account = 1;
+  MainWindow main;
+  main.OnSettingsMenu();
+  window_ = CurrentSettingsWindow();
+  ASSERT_TRUE(window_);
+  EXPECT_EQ(window_->parentWidget(), &main);
+  EXPECT_TRUE(window_->isVisible());
+  main.OnSettingsButton();
+  EXPECT_EQ(g_selected_account, 2);
+  EXPECT_EQ(CurrentSettingsWindow(), window_);
+  EXPECT_EQ(window_->windowTitle(), Q(u"挂机设置-a"));
+  Type(Find<QLineEdit>(u"主线体力框"), "77");
+  Save();
+  EXPECT_EQ(a->settings.main_mission_energy_reserve, 77);
+  EXPECT_NE(b->settings.main_mission_energy_reserve, 77);
+  EXPECT_FALSE(FileExists(*b));
+  g_open_settings_window = nullptr;
 }
 
 TEST_F(SettingsWindowTest, ARemovedAccountIsNotSaved) {
