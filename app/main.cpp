@@ -11,6 +11,7 @@
 #include "platform/wait_pumping.h"
 #include "replies/reply_routes.h"
 #include "ui/main_window.h"
+#include "ui/settings_window.h"
 #include "ui/start_up.h"
 #include "ui/widget_message_box.h"
 
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
   InstallGameLinkRoutines();
   InstallSchedulingTimers();
   InstallAutomation();
+  InstallSettingsWindow();
   MainWindow window;
   window.show();
   QTimer::singleShot(0, &window, [&window] { OnMainWindowCreated(window); });

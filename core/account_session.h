@@ -437,6 +437,8 @@ struct AccountSession : std::enable_shared_from_this<AccountSession> {
   std::string state_before_close;
   // The features a pass runs for right now (core/feature_guard.h).
   std::set<std::string, std::less<>> running_features;
+  // LoadAccountSettings has read the settings file into `settings`; until then they are all 0.
+  bool settings_loaded = false;
 };
 
 // Whether a player id of a reply is the session's own. An own id not known yet (empty) matches

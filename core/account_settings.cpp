@@ -37,6 +37,21 @@ class KeyList {
   std::vector<AccountSettingKey> keys_;
 };
 
+void ReadSettingKeys(const ProfileFile& file, AccountSettings& settings) {
+  for (AccountSettingKey& k : AccountSettingKeys(settings)) {
+    std::string value = file.GetString(kBasicSection, k.key, k.default_value);
+    if (k.number && k.is_switch) {
+      *k.number = value == kTrue ? 1 : 0;
+    } else if (k.number) {
+      *k.number = TextToInt32(value);
+    } else if (k.text) {
+      *k.text = std::move(value);
+    } else if (k.json) {
+      *k.json = ParseJson(value);
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<AccountSettingKey> AccountSettingKeys(AccountSettings& s) {
@@ -155,18 +170,12 @@ void LoadAccountSettings(AccountSession& session) {
     g_app.hotkey_id = RegisterHotKey(g_app.hotkey_index);
   }
 
-  for (AccountSettingKey& k : AccountSettingKeys(session.settings)) {
-    std::string value = file.GetString(kBasicSection, k.key, k.default_value);
-    if (k.number && k.is_switch) {
-      *k.number = value == kTrue ? 1 : 0;
-    } else if (k.number) {
-      *k.number = TextToInt32(value);
-    } else if (k.text) {
-      *k.text = std::move(value);
-    } else if (k.json) {
-      *k.json = ParseJson(value);
-    }
-  }
+  ReadSettingKeys(file, session.settings);
+  session.settings_loaded = true;
+}
+
+void ReadAccountSettingsFile(const AccountSession& session, AccountSettings& settings) {
+  ReadSettingKeys(ProfileFile(AccountSettingsFilePath(session)), settings);
 }
 
 int32_t SaveAccountSettings(AccountSession& session) {

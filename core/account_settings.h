@@ -127,6 +127,9 @@ QString AccountSettingsFilePath(const AccountSession& session);
 // Reads the session's settings file into its settings (defaults for what is missing) and the
 // hot-key values into g_app; registers the hot key the file names (replacing an earlier one).
 void LoadAccountSettings(AccountSession& session);
+// Only the account's settings (section "基本设置") of its file into `settings`, defaults for
+// what is missing; g_app and the hot key are left alone.
+void ReadAccountSettingsFile(const AccountSession& session, AccountSettings& settings);
 // The "自动重连" switch as the session's settings file holds it now (default on).
 int32_t ReadAutoReconnectSetting(const AccountSession& session);
 // Writes the hot-key values of g_app and every setting of the session to its settings file,
