@@ -45,6 +45,9 @@ int32_t AddSession(AccountSession& session) {
   ResetSessionLists(session);
   auto stored = std::make_shared<AccountSession>(session);
   stored->removed = false;
+  // Waits belong to the routines of the record they were armed on.
+  stored->connection.reply_waits.clear();
+  stored->activity.war_cd_queries.clear();
   g_sessions.push_back(std::move(stored));
   return SessionCount();
 }
@@ -56,6 +59,9 @@ void RemoveAccount(int32_t n) {
   session->removed = true;
   // Before the wait: no event of its link reaches the session any more.
   DetachGameSocket(*session);
+  // Its suspended routines see it gone and unwind; their SessionRefs keep the record until the
+  // last of them has returned.
+  WakeWaits();
   WaitPumping(kRemoveWaitMs);
 
   // Other sessions may have come or gone meanwhile: find this one again, and move the selected
@@ -117,6 +123,7 @@ void ReleaseAllSessions() {
     s->removed = true;
     DetachGameSocket(*s);
   }
+  WakeWaits();
   g_sessions.clear();
   AccountListRows().Clear();
   g_selected_account = 0;

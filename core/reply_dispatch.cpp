@@ -12,7 +12,9 @@
 #include "core/account_session.h"
 #include "core/panel_refresh.h"
 #include "core/reply_decoding.h"
+#include "core/request_routine.h"
 #include "core/session_ref.h"
+#include "platform/fiber.h"
 #include "platform/game_socket.h"
 
 namespace {
@@ -127,7 +129,11 @@ void CutReplyFrames(AccountSession& session) {
     std::string payload = c.receive_buffer.substr(at + 4, static_cast<size_t>(length));
     c.receive_offset = end;
     CompactBuffer(c);
-    DispatchReply(session, payload);
+    // A handler that sends and waits suspends its own fiber: the replies after it are handled
+    // meanwhile, still in the order they came.
+    StartFiber([ref, payload = std::move(payload)] {
+      if (!ref.Gone()) DispatchReply(*ref, payload);
+    });
   }
   CompactBuffer(c);
 }
@@ -140,6 +146,7 @@ void DispatchReply(AccountSession& session, std::string_view payload) {
   }
   if (message.module.empty() || message.action.empty()) return;
   GameConnection& c = session.connection;
+  AnswerReplyWait(session, message.module, message.action);
   if (message.action == c.awaited_action &&
       (c.awaited_module.empty() || message.module == c.awaited_module))
     c.wait_countdown = 0;
