@@ -146,9 +146,14 @@ void DispatchReply(AccountSession& session, std::string_view payload) {
   }
   if (message.module.empty() || message.action.empty()) return;
   GameConnection& c = session.connection;
+  const std::shared_ptr<ReplyWait> latest =
+      c.reply_waits.empty() ? nullptr : c.reply_waits.back();
   AnswerReplyWait(session, message.module, message.action);
+  // The countdown stands for the latest request's wait: it ends only when that wait got its
+  // reply, never when an older routine's reply of the same name came.
   if (message.action == c.awaited_action &&
-      (c.awaited_module.empty() || message.module == c.awaited_module))
+      (c.awaited_module.empty() || message.module == c.awaited_module) &&
+      (!latest || latest->answered))
     c.wait_countdown = 0;
   if (message.module == kChatModule) return;
   const ModuleRoute* route = FindModuleRoute(message.module);

@@ -109,8 +109,15 @@ int32_t RunRequest(AccountSession& session, std::string_view module, std::string
   if (options.pause_instead_of_wait) {
     ref.Wait(kClosingPauseMs);
   } else {
-    // Ends with the reply, or when the second timer has counted the countdown out.
-    ref.WaitUntil([&wait] { return wait->countdown <= 0; }, INT_MAX);
+    // Ends with the reply, or when the second timer has counted the countdown out. The
+    // session's countdown stands for the latest request's wait, which a test's stand-in for
+    // the reply clears.
+    ref.WaitUntil(
+        [&c, &wait] {
+          return wait->countdown <= 0 ||
+                 (c.wait_countdown <= 0 && !c.reply_waits.empty() && c.reply_waits.back() == wait);
+        },
+        INT_MAX);
   }
   Unlist(c, wait);
   return 1;

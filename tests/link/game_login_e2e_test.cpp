@@ -437,8 +437,9 @@ TEST_F(GameLoginE2eTest, SilentServerIsReconnectedOnce) {
   RunSecondTimer(5);
   RunExecuteTimer(5);
 
-  OnPulseTimer();
-  EXPECT_EQ(server_->CountOf(kPlayer, "server_time"), 1);
+  OnPulseTimer();  // starts the keep-alive and returns
+  ASSERT_TRUE(
+      WaitPumpingUntil([&] { return server_->CountOf(kPlayer, "server_time") == 1; }, kLongMs));
   ASSERT_TRUE(LogHas(Gbk(u8"->登录游戏成功！"))) << log_.text;
   const int ticks_at_reconnect = second_ticks;
   ASSERT_TRUE(WaitPumpingUntil([&] { return second_ticks > ticks_at_reconnect + 100; }, kLongMs));
