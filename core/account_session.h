@@ -29,6 +29,8 @@ struct ReplyWait {
   std::string action;
   int32_t countdown = 0;  // seconds left; the second timer counts it down, its reply clears it
   bool answered = false;
+  // The session's wait_countdown stands for this wait: it was the latest request's.
+  bool holds_countdown = false;
 };
 
 struct GameConnection {

@@ -146,8 +146,9 @@ void DispatchReply(AccountSession& session, std::string_view payload) {
   }
   if (message.module.empty() || message.action.empty()) return;
   GameConnection& c = session.connection;
-  const std::shared_ptr<ReplyWait> latest =
-      c.reply_waits.empty() ? nullptr : c.reply_waits.back();
+  std::shared_ptr<ReplyWait> latest;
+  for (const std::shared_ptr<ReplyWait>& wait : c.reply_waits)
+    if (wait->holds_countdown) latest = wait;
   AnswerReplyWait(session, message.module, message.action);
   // The countdown stands for the latest request's wait: it ends only when that wait got its
   // reply, never when an older routine's reply of the same name came.

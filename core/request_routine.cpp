@@ -49,8 +49,10 @@ int32_t SendAwaiting(AccountSession& session, const Bytes& frame, int32_t second
   if (c.host.empty()) return 0;
   if (!LinkTakesFrame(c, frame)) return 0;
   c.wait_countdown = seconds;
+  for (const std::shared_ptr<ReplyWait>& listed : c.reply_waits) listed->holds_countdown = false;
   if (wait) {
     wait->countdown = seconds;
+    wait->holds_countdown = true;
     c.reply_waits.push_back(wait);
   }
   bool sent = false;
@@ -69,6 +71,7 @@ int32_t SendAwaiting(AccountSession& session, const Bytes& frame, int32_t second
     if (wait) {
       Unlist(c, wait);
       wait->countdown = 0;
+      wait->holds_countdown = false;
     }
     c.wait_countdown = 0;
   }
@@ -114,8 +117,7 @@ int32_t RunRequest(AccountSession& session, std::string_view module, std::string
     // the reply clears.
     ref.WaitUntil(
         [&c, &wait] {
-          return wait->countdown <= 0 ||
-                 (c.wait_countdown <= 0 && !c.reply_waits.empty() && c.reply_waits.back() == wait);
+          return wait->countdown <= 0 || (wait->holds_countdown && c.wait_countdown <= 0);
         },
         INT_MAX);
   }
