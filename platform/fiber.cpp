@@ -33,11 +33,11 @@ namespace ctx = boost::context;
 
 namespace {
 
-// The deepest routine measured (the whole test suite under ASan, with VELMORA_MEASURE_STACKS
-// set: a portal login through the captcha and a message box on a fiber) used about 90 KB;
-// ASan's red zones roughly double a frame. 512 KB leaves room for Qt's widget and font code
-// below a dialog; pages never touched cost no memory.
-constexpr size_t kStackBytes = 512 * 1024;
+// Measured under ASan (unit and e2e tests with VELMORA_MEASURE_STACKS set): a message box shown
+// on a fiber went deepest, 86 KB; a portal login through its captcha and the game login 43 KB.
+// Three times the deepest leaves room for Qt's widget and font code on a first use; pages that
+// are never touched cost no memory.
+constexpr size_t kStackBytes = 256 * 1024;
 // Stacks kept for reuse; a burst beyond them (a keep-alive round of many accounts) maps and
 // unmaps its own.
 constexpr size_t kPooledStacks = 64;
