@@ -2,6 +2,7 @@
 #include <QTimer>
 
 #include "app/program_globals.h"
+#include "automation/automation_cycle.h"
 #include "automation/scheduling_timers.h"
 #include "core/http_client.h"
 #include "link/game_link.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
   InstallGameLinkCloseHandler();
   InstallGameLinkRoutines();
   InstallSchedulingTimers();
+  InstallAutomation();
   MainWindow window;
   window.show();
   QTimer::singleShot(0, &window, [&window] { OnMainWindowCreated(window); });

@@ -79,15 +79,20 @@ bool AnyWorldBossEnabled(const AccountSettings& settings) {
 void RunTimedActivities(const std::shared_ptr<AccountSession>& session) {
   FeatureGuard guard(*session, "timed_activities");
   if (!guard || session->removed) return;
-  // Each condition is read afresh: the routine before may have changed it.
+  // Each condition is read afresh: the routine before may have changed it, or stopped,
+  // paused or removed the account.
+  auto still_running = [&] {
+    return !session->removed && !IsQuitting() &&
+           RowState(IndexOfSession(*session)) == kRunStateRunning;
+  };
   if (AnyWorldBossEnabled(session->settings) &&
       session->countdowns[CountdownSlot::world_boss] == 0)
     RunTimedActivity(g_automation_hooks.world_boss, *session);
-  if (session->removed || IsQuitting()) return;
+  if (!still_running()) return;
   if (session->settings.auto_multiple_mission &&
       session->countdowns[CountdownSlot::team_dungeon] == 0)
     RunTimedActivity(g_automation_hooks.multiple_mission, *session);
-  if (session->removed || IsQuitting()) return;
+  if (!still_running()) return;
   if (session->settings.auto_heroes_war && session->countdowns[CountdownSlot::heroes_war] == 0)
     RunTimedActivity(g_automation_hooks.heroes_war, *session);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/account_list_model.h"
+#include "core/game_clock.h"
 #include "core/session_socket.h"
 #include "platform/wait_pumping.h"
 
@@ -48,6 +49,11 @@ int32_t AddSession(AccountSession& session) {
   // Waits belong to the routines of the record they were armed on.
   stored->connection.reply_waits.clear();
   stored->activity.war_cd_queries.clear();
+  stored->running_features.clear();
+  // Its values were just set and its load asks for the day's lists: today's blocks are done.
+  const int64_t now = SessionNowSeconds(*stored);
+  stored->last_reset_day = ResetDayAt(now);
+  stored->last_noon_day = NoonDayAt(now);
   g_sessions.push_back(std::move(stored));
   return SessionCount();
 }
@@ -127,4 +133,10 @@ void ReleaseAllSessions() {
   g_sessions.clear();
   AccountListRows().Clear();
   g_selected_account = 0;
+}
+
+int32_t IndexOfSession(const AccountSession& session) {
+  for (size_t i = 0; i < g_sessions.size(); ++i)
+    if (g_sessions[i].get() == &session) return static_cast<int32_t>(i) + 1;
+  return 0;
 }

@@ -49,6 +49,7 @@ int32_t IsAccountRunning(int32_t n);
 
 // Where that session is listed now (counted from 1), 0 when it is not.
 int32_t IndexOfSession(const std::shared_ptr<AccountSession>& session);
+int32_t IndexOfSession(const AccountSession& session);
 
 // Session n, or nullptr for an index outside the list.
 AccountSession* SessionAt(int32_t n);

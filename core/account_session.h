@@ -125,6 +125,7 @@ struct RoleEntry {
   int32_t field_13 = 0;
   int32_t field_14 = 0;
   std::string field_8;
+  int32_t simple_field_9 = 0;  // from the role-update notice only; a full list resets it
 };
 
 struct ItemEntry {
@@ -165,6 +166,9 @@ struct ArenaOpponent {
 
 struct FarmlandEntry {
   int32_t land_id = 0;
+  // The name a plant reply gave the land; harvest replies find their land by it. Empty after
+  // every land-list reply.
+  std::string planted_name;
   int32_t field_1 = 0;
   int32_t field_2 = 0;
   int32_t field_8 = 0;
@@ -220,6 +224,7 @@ struct DailyCounters {
   int32_t faction_incense_left = 0;
   int32_t escorts_left = 0;
   int32_t intercepts_left = 0;
+  int32_t escort_panel_count = 0;  // as the escort panel last said; nothing reads it
   int32_t worship_incense_left = 0;
   int32_t herb_dew = 0;
   int32_t pet_feeds_left = 0;
@@ -277,12 +282,13 @@ struct HeroMissionEntry {
   int32_t value_4 = 0;
 };
 
+// One good of the mysterious merchant; name, type and price come from the game table "Items".
 struct LuckyShopGood {
-  int32_t value_1 = 0;
-  std::string text;
-  int32_t value_3 = 0;
-  int32_t value_4 = 0;
-  int32_t value_5 = 0;
+  int32_t item_id = 0;
+  std::string name;
+  int32_t available = 0;  // 1: can be bought
+  int32_t item_type = 0;
+  int32_t price = 0;
 };
 
 struct FlowerRankEntry {
@@ -331,6 +337,8 @@ struct HeroesWarState {
   int64_t window_start = 0;  // Unix seconds
   int64_t window_end = 0;
   int32_t status = 0;
+  // Result code of the last buy_buff reply; the morale purchases set it to -1 before each send.
+  int32_t last_buy_code = 0;
 };
 
 struct EscortEntry {
@@ -347,11 +355,14 @@ struct EscortEntry {
 };
 
 struct ReelMaterial {
-  std::array<int32_t, 4> values{};
+  int32_t item_id = 0;
+  int32_t per_craft = 0;   // how many one reel needs
+  int32_t mission_id = 0;  // the mission that drops it
+  int32_t held = 0;
 };
 
 struct FactureReelInfo {
-  int32_t value_1 = 0;
+  int32_t value_1 = 0;  // reply elements 0 and 1
   int32_t value_2 = 0;
   std::vector<ReelMaterial> materials;
 };
@@ -423,6 +434,13 @@ struct AccountSession : std::enable_shared_from_this<AccountSession> {
   // Set by RemoveAccount before anything waits; every SessionRef wait on this session then
   // reports it gone. The session's memory lives on while a routine still holds it.
   bool removed = false;
+  // The game days whose daily reset (from 01:00) and noon refresh (from 12:00) this session has
+  // had (core/game_clock.h ResetDayAt, NoonDayAt).
+  int64_t last_reset_day = 0;
+  int64_t last_noon_day = 0;
+  // The run state the row had when the link closed, given back once a reconnect succeeds; empty
+  // when it is not known.
+  std::string state_before_close;
   // The features a pass runs for right now (core/feature_guard.h).
   std::set<std::string, std::less<>> running_features;
 };

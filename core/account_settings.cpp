@@ -187,3 +187,8 @@ int32_t SaveAccountSettings(AccountSession& session) {
   }
   return file.Save() ? 1 : 0;
 }
+
+int32_t ReadAutoReconnectSetting(const AccountSession& session) {
+  const ProfileFile file(AccountSettingsFilePath(session));
+  return file.GetString(kBasicSection, "自动重连", kTrue) == kTrue ? 1 : 0;
+}

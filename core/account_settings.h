@@ -127,6 +127,8 @@ QString AccountSettingsFilePath(const AccountSession& session);
 // Reads the session's settings file into its settings (defaults for what is missing) and the
 // hot-key values into g_app; registers the hot key the file names (replacing an earlier one).
 void LoadAccountSettings(AccountSession& session);
+// The "自动重连" switch as the session's settings file holds it now (default on).
+int32_t ReadAutoReconnectSetting(const AccountSession& session);
 // Writes the hot-key values of g_app and every setting of the session to its settings file,
 // creating the folder "脚本" when missing. Returns 1 when the file was written, else 0 (the old
 // file stays as it was).

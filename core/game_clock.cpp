@@ -39,6 +39,10 @@ GameTime GameTimeAt(int64_t unix_seconds) {
 
 int64_t GameDayStart(int64_t day) { return day * 86400 - kGameUtcOffsetSeconds; }
 
+int64_t ResetDayAt(int64_t unix_seconds) { return GameTimeAt(unix_seconds - 3600).day; }
+
+int64_t NoonDayAt(int64_t unix_seconds) { return GameTimeAt(unix_seconds - 12 * 3600).day; }
+
 int64_t SessionNowSeconds(const AccountSession& session) {
   const int64_t server = session.connection.server_time;
   return server != 0 ? server : ComputerNowSeconds();

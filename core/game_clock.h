@@ -28,6 +28,11 @@ GameTime GameTimeAt(int64_t unix_seconds);
 // Unix seconds of the given game day's midnight.
 int64_t GameDayStart(int64_t day);
 
+// The game day whose daily reset is due from 01:00 on, and the one whose noon refresh is due from
+// 12:00 on: the game day of the time 1 and 12 hours earlier.
+int64_t ResetDayAt(int64_t unix_seconds);
+int64_t NoonDayAt(int64_t unix_seconds);
+
 // The session's server clock (Unix seconds), or this computer's while the server clock is 0.
 int64_t SessionNowSeconds(const AccountSession& session);
 GameTime SessionGameTime(const AccountSession& session);

@@ -7,6 +7,9 @@
 #include <array>
 
 MainTimerTicks g_main_timer_ticks;
+std::function<std::string()> g_cycle_minutes_text;
+
+std::string CycleMinutesText() { return g_cycle_minutes_text ? g_cycle_minutes_text() : "1"; }
 
 namespace {
 

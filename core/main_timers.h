@@ -11,6 +11,7 @@
 // The execute, cycle and pulse routines wait for replies, so the window posts them instead of
 // running them inside the timer's slot.
 #include <functional>
+#include <string>
 
 class QTimer;
 
@@ -21,6 +22,10 @@ struct MainTimerTicks {
   std::function<void()> pulse;
 };
 extern MainTimerTicks g_main_timer_ticks;
+
+// The text of the window's cycle box "周期框" (minutes between passes); without a window, "1".
+extern std::function<std::string()> g_cycle_minutes_text;
+std::string CycleMinutesText();
 
 enum class MainTimerId { kExecute, kSecond, kCycle, kPulse };
 

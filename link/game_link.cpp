@@ -113,19 +113,25 @@ void ReconnectAfterClose(std::string_view key) {
   GameConnection& c = session->connection;
   c.link_state = "offline";
   if (c.reconnecting) return;
-  const std::string state_before = RowState(n);
+  // A second close before a reconnect succeeded must not forget what the row read before.
+  if (RowState(n) != kRunStateDisconnected) session->state_before_close = RowState(n);
   SetRowState(n, kRunStateDisconnected);
   if (!session->settings.auto_reconnect) return;
 
   const int32_t reconnected = ReconnectAccount(*session);
   if (session->removed || IsQuitting()) return;
-  const int32_t row = ListedIndexOf(*session);
-  if (row == 0) return;
   if (reconnected) {
-    SetRowState(row, state_before == kRunStateDisconnected ? kRunStateRunning : state_before);
+    GiveBackRunState(*session);
   } else {
     DetachGameSocket(*session);
   }
+}
+
+void GiveBackRunState(AccountSession& session) {
+  const int32_t row = ListedIndexOf(session);
+  if (row == 0 || RowState(row) != kRunStateDisconnected) return;
+  const std::string before = std::exchange(session.state_before_close, std::string());
+  SetRowState(row, before.empty() || before == kRunStateDisconnected ? kRunStateRunning : before);
 }
 
 int32_t ReconnectAccount(AccountSession& session) {

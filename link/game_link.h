@@ -38,6 +38,11 @@ void OnGameSocketClosed(AccountSession& session);
 // closed: that reconnect decides.
 void ReconnectAfterClose(std::string_view key);
 
+// After a successful reconnect of a row that reads "连接断开": the row gets back the state it had
+// when the link closed ("正常运行" when that is not known or was "连接断开" itself). A row that
+// reads anything else was changed by the user meanwhile and stays as it is.
+void GiveBackRunState(AccountSession& session);
+
 // Fetches the game page again (its address game_url), takes the cookies of its host, reads the
 // page with the parser of the account's platform, connects and logs in, logging
 // "->重新连接失败！" or "->重新连接成功！" and then "->登录游戏成功！" (and refreshes the player) or

@@ -28,3 +28,11 @@ int32_t HeroesWar_join_heroes_war(AccountSession& session) {
 int32_t HeroesWar_get_heroes_open_time(AccountSession& session) {
   return RunRequest(session, kModule, "get_heroes_open_time", RequestArgs({}));
 }
+
+int32_t HeroesWar_get_war_result(AccountSession& session) {
+  return RunRequest(session, kModule, "get_war_result", RequestArgs({}));
+}
+
+int32_t HeroesWar_finish_war(AccountSession& session) {
+  return RunRequest(session, kModule, "finish_war", RequestArgs({}));
+}

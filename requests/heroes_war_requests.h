@@ -11,3 +11,6 @@ int32_t HeroesWar_get_buff(AccountSession& session);
 int32_t HeroesWar_buy_buff(AccountSession& session, int32_t currency);
 int32_t HeroesWar_join_heroes_war(AccountSession& session);
 int32_t HeroesWar_get_heroes_open_time(AccountSession& session);
+// Sent only by the heroes-war reply handlers, after a war has started.
+int32_t HeroesWar_get_war_result(AccountSession& session);
+int32_t HeroesWar_finish_war(AccountSession& session);

@@ -16,3 +16,8 @@ int32_t TravelEvent_get_activity_info(AccountSession& session) {
 int32_t TravelEvent_get_event_and_answer(AccountSession& session) {
   return RunRequest(session, kModule, "get_event_and_answer", RequestArgs({}));
 }
+
+int32_t TravelEvent_answer_travel_event(AccountSession& session, int32_t event_id,
+                                        int32_t answer_id) {
+  return RunRequest(session, kModule, "answer_travel_event", RequestArgs({event_id, answer_id}));
+}

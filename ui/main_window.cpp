@@ -260,6 +260,9 @@ void MainWindow::BuildTimers() {
   second_timer_ = make(QStringLiteral(u"跑秒时钟"), MainTimerId::kSecond, &MainWindow::SecondTick);
   cycle_timer_ = make(QStringLiteral(u"五分时钟"), MainTimerId::kCycle, &MainWindow::CycleTick);
   pulse_timer_ = make(QStringLiteral(u"脉冲时钟"), MainTimerId::kPulse, &MainWindow::PulseTick);
+  g_cycle_minutes_text = [box = QPointer<QLineEdit>(cycle_minutes_box_)] {
+    return box ? QStringToText(box->text()) : std::string("1");
+  };
   execute_timer_->start(kExecuteTimerMs);
   second_timer_->start(kSecondTimerMs);
   pulse_timer_->start(kPulseTimerMs);

@@ -1,3 +1,6 @@
 #include "replies/character/deploy_replies.h"
 
-void DispatchDeployReply(AccountSession& session, std::string_view action, const Json& reply) {}
+void DispatchDeployReply(AccountSession&, std::string_view action, const Json&) {
+  if (action == "up_deploy") return;
+  if (action == "deploy_list") return;
+}

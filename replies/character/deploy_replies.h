@@ -1,6 +1,5 @@
 #pragma once
-// Replies of Mod_Deploy_Base. Its handlers are not built yet, so every reply of the module is
-// dropped.
+// Replies of Mod_Deploy_Base: recognised, and nothing in them is kept.
 #include <string_view>
 
 #include "platform/json.h"

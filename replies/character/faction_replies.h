@@ -1,6 +1,5 @@
 #pragma once
-// Replies of Mod_Faction_Base. Its handlers are not built yet, so every reply of the module is
-// dropped.
+// Replies of Mod_Faction_Base: the result of an incense offering.
 #include <string_view>
 
 #include "platform/json.h"
@@ -8,3 +7,5 @@
 struct AccountSession;
 
 void DispatchFactionReply(AccountSession& session, std::string_view action, const Json& reply);
+
+void OnFaction_incense(AccountSession& session, const Json& reply);

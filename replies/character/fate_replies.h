@@ -1,6 +1,5 @@
 #pragma once
-// Replies of Mod_Fate_Base. Its handlers are not built yet, so every reply of the module is
-// dropped.
+// Replies of Mod_Fate_Base: the fate NPC to hunt with and the temporary fates a hunt produced.
 #include <string_view>
 
 #include "platform/json.h"
@@ -8,3 +7,6 @@
 struct AccountSession;
 
 void DispatchFateReply(AccountSession& session, std::string_view action, const Json& reply);
+
+void OnFate_get_fate_npc(AccountSession& session, const Json& reply);
+void OnFate_get_temp_fate(AccountSession& session, const Json& reply);

@@ -1,6 +1,5 @@
 #pragma once
-// Replies of Mod_Partners_Base. Its handlers are not built yet, so every reply of the module is
-// dropped.
+// Replies of Mod_Partners_Base: the partner list and the result of an invitation.
 #include <string_view>
 
 #include "platform/json.h"
@@ -8,3 +7,6 @@
 struct AccountSession;
 
 void DispatchPartnersReply(AccountSession& session, std::string_view action, const Json& reply);
+
+void OnPartners_partners_invite(AccountSession& session, const Json& reply);
+void OnPartners_partners_list(AccountSession& session, const Json& reply);

@@ -1,6 +1,5 @@
 #pragma once
-// Replies of Mod_Town_Base. Its handlers are not built yet, so every reply of the module is
-// dropped.
+// Replies of Mod_Town_Base: a town entry of the own player tells whether it still practises.
 #include <string_view>
 
 #include "platform/json.h"
@@ -8,3 +7,5 @@
 struct AccountSession;
 
 void DispatchTownReply(AccountSession& session, std::string_view action, const Json& reply);
+
+void OnTown_enter_town(AccountSession& session, const Json& reply);

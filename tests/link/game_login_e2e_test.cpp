@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "automation/automation_cycle.h"
 #include "automation/scheduling_timers.h"
 #include "core/account_list.h"
 #include "core/account_list_model.h"
@@ -114,9 +115,10 @@ class GameLoginE2eTest : public ::testing::Test {
   }
 
   // What a login path does with the game page up to the listed session.
-  std::shared_ptr<AccountSession> ListFromGamePage(const std::string& platform = "") {
+  std::shared_ptr<AccountSession> ListFromGamePage(const std::string& platform = "",
+                                                   const std::string& key = kKey) {
     AccountSession login;
-    login.connection.account_key = kKey;
+    login.connection.account_key = key;
     login.connection.game_url = http_.Url("/game");
     const std::string page = Utf8ToText(HttpRequest(login.connection.game_url));
     ParseGamePage(login, page);
@@ -193,6 +195,8 @@ TEST_F(GameLoginE2eTest, LoginAndDataLoadInTheirOrderWithTheSettingsLast) {
   g_panel_refreshers.herb_garden = record("herbs");
   g_panel_refreshers.research_list = record("research");
 
+  // With intercepts left the load asks for the robbery cool-down.
+  server_->Reply("Mod_TakeBible_Base", "open_take_bible", "[[],0,4,0,2,0,0,0,0]");
   auto session = ListFromGamePage();
   EXPECT_EQ(RowState(1), Gbk(u8"暂停运行"));
   EXPECT_EQ(RowTime(1), "180");
@@ -501,6 +505,56 @@ TEST_F(GameLoginE2eTest, RemovedDuringItsReconnectIsLeftAlone) {
   EXPECT_NE(log_.text.find(Gbk(u8"->重新连接成功！")), std::string::npos) << log_.text;
   EXPECT_EQ(log_.text.find(Gbk(u8"->登录游戏失败！")), std::string::npos) << log_.text;
   EXPECT_TRUE(WaitPumpingUntil([] { return g_sessions.empty(); }, kLongMs));
+}
+
+// Two accounts lose their links while their game page cannot be had: the reconnects fail and
+// the rows read "连接断开". The automation pass retries them: while the page is still away they
+// stay so; once it is back each is online again and its row reads what it read before the close,
+// so a stopped account does not start working because its link dropped.
+TEST_F(GameLoginE2eTest, ThePassReconnectsClosedRowsAndGivesTheirStatesBack) {
+  const std::vector<CycleRoutine> saved = CycleRoutines();
+  std::vector<std::string> worked;
+  for (CycleRoutine& routine : CycleRoutines())
+    routine.run = [&worked](AccountSession& s) { worked.push_back(s.connection.account_key); };
+  RunSecondTimer(5);
+  auto stopped = ListFromGamePage("", "20001");
+  auto running = ListFromGamePage("", "20002");
+  for (const auto& s : {stopped, running}) {
+    ASSERT_EQ(ConnectGame(*s), 1);
+    ASSERT_EQ(LoginGame(*s), 1);
+    s->settings.auto_reconnect = 1;
+  }
+  SetRowState(1, kRunStateStopped);
+  SetRowState(2, kRunStateRunning);
+
+  SetPage("<html>gone</html>");
+  server_->Close();
+  ASSERT_TRUE(WaitPumpingUntil([&] { return CountOf(log_.text, Gbk(u8"->重新连接失败！")) == 2; },
+                               kLongMs))
+      << log_.text;
+  auto pass = [] {
+    RunAutomationCycle();
+    return WaitPumpingUntil([] { return !AutomationPassRunning(); }, kLongMs);
+  };
+  ASSERT_TRUE(pass());
+  EXPECT_EQ(CountOf(log_.text, Gbk(u8"->重新连接失败！")), 4) << log_.text;
+  EXPECT_EQ(RowState(1), Gbk(u8"连接断开"));
+  EXPECT_EQ(RowState(2), Gbk(u8"连接断开"));
+
+  SetPage(GamePage(QqParams(server_->GamePort())));
+  ASSERT_TRUE(pass());
+  for (const char* key : {"20001", "20002"})
+    EXPECT_EQ(CountOf(log_.text, std::string("[") + key + "]->" + Gbk(u8"重新连接成功！")), 1)
+        << key << log_.text;
+  EXPECT_EQ(RowState(1), Gbk(u8"停止工作"));
+  EXPECT_EQ(RowState(2), Gbk(u8"正常运行"));
+  EXPECT_EQ(stopped->connection.link_state, "online");
+  EXPECT_EQ(running->connection.link_state, "online");
+  EXPECT_TRUE(worked.empty());  // a reconnect is that row's whole share of a pass
+
+  ASSERT_TRUE(pass());
+  EXPECT_EQ(worked, std::vector<std::string>(CycleRoutines().size(), "20002"));
+  CycleRoutines() = saved;
 }
 
 }  // namespace
