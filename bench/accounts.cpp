@@ -245,7 +245,7 @@ int RunAccounts(int accounts, int seconds, int argc, char** argv) {
       static_cast<double>(idle_bytes - base_bytes) / 1024.0 / std::max(accounts, 1);
   std::printf(
       "accounts %d: logged in and loaded %d: one alone %.1f s, all %.1f s (%.2fx) | keep-alive "
-      "round: all sent %.3f s after the tick, %d answered in %.2f s | pass of 20 requests: one "
+      "round: all sent %.3f s after the tick, %d answered in %.3f s | pass of 20 requests: one "
       "alone %.1f s, all %.1f s (%.2fx) | idle %.0f s: %.2f%% of one core | resident: base "
       "%.1f MB, %.1f KB per account | fiber stacks: %zu KB each\n",
       accounts, logged_in, login_alone, login_all, login_all / login_alone, sent_in,

@@ -26,6 +26,7 @@
 #include "core/panel_refresh.h"
 #include "login/account_manager_window.h"
 #include "login/login_browser_window.h"
+#include "platform/fiber.h"
 #include "platform/hot_key.h"
 #include "platform/text_codec.h"
 #include "platform/wait_pumping.h"
@@ -212,10 +213,11 @@ QWidget* MainWindow::BuildQuestPage() {
   auto* buttons = new QHBoxLayout;
   auto* accepted = new QPushButton(QStringLiteral(u"已接任务"), page);
   accepted->setObjectName(QStringLiteral(u"已接任务按钮"));
-  connect(accepted, &QPushButton::clicked, this, [] { ShowAcceptedQuests(); });
+  // The lists are requested from the game server: the wait runs in a fiber of its own.
+  connect(accepted, &QPushButton::clicked, this, [] { StartFiber(ShowAcceptedQuests); });
   auto* receivable = new QPushButton(QStringLiteral(u"未接任务"), page);
   receivable->setObjectName(QStringLiteral(u"未接任务按钮"));
-  connect(receivable, &QPushButton::clicked, this, [] { ShowReceivableQuests(); });
+  connect(receivable, &QPushButton::clicked, this, [] { StartFiber(ShowReceivableQuests); });
   buttons->addWidget(accepted);
   buttons->addWidget(receivable);
   buttons->addStretch(1);
