@@ -1,5 +1,72 @@
 #include "automation/hero_missions.h"
 
-#include "core/account_session.h"
+#include <string>
+#include <vector>
 
-void RunHeroMissions(AccountSession&) {}
+#include "automation/auto_sell.h"
+#include "automation/mission_fight.h"
+#include "core/account_session.h"
+#include "core/feature_guard.h"
+#include "core/game_clock.h"
+#include "core/session_ref.h"
+#include "platform/gbk_text.h"
+#include "requests/hero_mission_requests.h"
+
+namespace {
+
+constexpr int32_t kMinimumPower = 5;
+constexpr int kPauseAfterMissionMs = 500;
+
+// "hh:mm": open from that time of the game day until midnight; a text without ":" opens at 00:00.
+bool StartTimeReached(const AccountSession& session, const std::string& start_time) {
+  int32_t hour = 0;
+  int32_t minute = 0;
+  const size_t colon = start_time.find(':');
+  if (colon != std::string::npos) {
+    hour = TextToInt32(std::string_view(start_time).substr(0, colon));
+    minute = TextToInt32(std::string_view(start_time).substr(colon + 1));
+  }
+  const GameTime now = SessionGameTime(session);
+  return !(now.hour < hour || (now.hour == hour && now.minute < minute));
+}
+
+}  // namespace
+
+void RunHeroMissions(AccountSession& session) {
+  FeatureGuard guard(session, "mission");
+  if (!guard) return;
+  SessionRef ref(session);
+  if (ref.Gone()) return;
+  const AccountSettings& settings = session.settings;
+  if (!settings.auto_hero_missions || session.flags.hero_missions_done != 0 ||
+      session.player.power < kMinimumPower)
+    return;
+  if (settings.hero_mission_timed && !StartTimeReached(session, settings.hero_mission_start_time))
+    return;
+
+  std::vector<int32_t> towns;
+  ListMissionTowns(towns, true);
+  for (const int32_t town : towns) {
+    if (town < settings.hero_mission_first_town) continue;
+    // A request without a reply must leave no list of an earlier town to fight again.
+    session.activity.hero_missions.clear();
+    HeroMission_get_hero_mission_list(session, town);
+    if (ref.Gone()) return;
+    const size_t count = session.activity.hero_missions.size();
+    if (count == 0) return;
+    for (size_t i = 0; i < count; ++i) {
+      // Replies during the waits may rebuild the list: read the entry afresh each time.
+      if (i >= session.activity.hero_missions.size()) return;
+      const HeroMissionEntry entry = session.activity.hero_missions[i];
+      if (entry.third_flag != 1) return;
+      if (entry.first_flag == 1) {
+        FightMission(session, entry.mission_id);
+        if (ref.Gone()) return;
+        RunAutoSell(session);
+        if (ref.Gone() || !ref.Wait(kPauseAfterMissionMs)) return;
+      }
+      if (session.player.power < kMinimumPower) return;
+    }
+  }
+  session.flags.hero_missions_done = 1;
+}

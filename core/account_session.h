@@ -277,9 +277,9 @@ struct SectionEntry {
 
 struct HeroMissionEntry {
   int32_t mission_id = 0;
-  int32_t value_2 = 0;
-  int32_t value_3 = 0;
-  int32_t value_4 = 0;
+  int32_t first_flag = 0;   // 1: the mission can be fought now
+  int32_t second_flag = 0;
+  int32_t third_flag = 0;   // 1: the mission is open
 };
 
 // One good of the mysterious merchant; name, type and price come from the game table "Items".
@@ -301,20 +301,29 @@ struct TempFate {
   int32_t value_16 = 0;  // a 16-bit reply value
 };
 
-struct TeamRecord {
-  std::array<int32_t, 4> values{};
-  std::string text;
+// An element of both team-dungeon lists. A team uses every field; a dungeon entry only key (the
+// dungeon id) and count (how many more times the id was listed), its id is always 0.
+struct TeamDungeonEntry {
+  int32_t id = 0;
+  int32_t state = 0;  // 1 = open to join
+  int32_t key = 0;    // the teams' sort key
+  int32_t count = 0;  // a team's member count
+  std::string name;
 };
 
 struct TeamDungeonState {
   int32_t can_challenge = 0;
   int32_t opened = 0;
   int32_t in_team = 0;
+  // The team the player is in, as the drop and member-count notices and the leave name it;
+  // 0 when unknown (a team the player created) or when the player is in none.
   int32_t team_id = 0;
+  // The team of the join request last sent; its successful reply makes it team_id.
+  int32_t joining_team_id = 0;
   int64_t window_start = 0;  // Unix seconds
   int64_t window_end = 0;
-  std::vector<TeamRecord> teams;
-  std::vector<TeamRecord> missions;
+  std::vector<TeamDungeonEntry> teams;     // by key, highest first
+  std::vector<TeamDungeonEntry> missions;
 };
 
 struct WorldBossState {
@@ -328,7 +337,13 @@ struct WorldBossState {
   int32_t reborns_left = 0;
   int64_t next_start = 0;  // Unix seconds
   int64_t next_end = 0;
+  // The start of the boss whose paid revives revives_used counts: the count restarts only when
+  // the list chooses a boss with another start (or a boss opens).
+  int64_t revives_start = 0;
+  // The result code of the last inspire reply; the pass sets kNoInspireReply before it asks.
+  int32_t inspire_result = 0;
 };
+inline constexpr int32_t kNoInspireReply = -1;
 
 struct HeroesWarState {
   int32_t buff_level = 0;
@@ -405,6 +420,8 @@ struct ActivityState {
   int32_t zodiac_level = 0;
   int32_t roll_cake_result = 0;
   TreasureHuntState treasure_hunt;
+  // A box threshold was reached while a daily-box pass ran; that pass asks for the boxes again.
+  bool daily_box_pass_wanted = false;
 };
 
 // A new session is all zero: texts empty, numbers 0, every list empty, settings all 0.

@@ -9,6 +9,10 @@ constexpr char kModule[] = "Mod_Mission_Base";
 
 }  // namespace
 
+int32_t Mission_get_sections(AccountSession& session, int32_t town_id) {
+  return RunRequest(session, kModule, "get_sections", RequestArgs({town_id}));
+}
+
 int32_t Mission_enter_mission(AccountSession& session, int32_t mission_id) {
   return RunRequest(session, kModule, "enter_mission", RequestArgs({mission_id}));
 }

@@ -5,6 +5,8 @@
 
 struct AccountSession;
 
+// The missions of a town; the reply rebuilds the session's section list.
+int32_t Mission_get_sections(AccountSession& session, int32_t town_id);
 int32_t Mission_enter_mission(AccountSession& session, int32_t mission_id);
 // The second value sent is always 0.
 int32_t Mission_fight_monster(AccountSession& session, int32_t monster_id);

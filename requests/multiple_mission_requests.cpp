@@ -43,3 +43,15 @@ int32_t MultipleMission_create_multiple_mission_team(AccountSession& session, in
 int32_t MultipleMission_get_multiple_mission_status(AccountSession& session) {
   return RunRequest(session, kModule, "get_multiple_mission_status", RequestArgs({}));
 }
+
+int32_t MultipleMission_fight_multiple_mission(AccountSession& session) {
+  return RunRequest(session, kModule, "fight_multiple_mission", RequestArgs({}));
+}
+
+int32_t MultipleMission_leave_multiple_mission_war(AccountSession& session, int32_t team_id) {
+  return RunRequest(session, kModule, "leave_multiple_mission_war", RequestArgs({team_id}));
+}
+
+int32_t MultipleMission_get_war_result(AccountSession& session) {
+  return RunRequest(session, kModule, "get_war_result", RequestArgs({}));
+}

@@ -16,3 +16,7 @@ int32_t MultipleMission_join_multiple_mission_team(AccountSession& session, int3
 // mission_id: a team-dungeon mission.
 int32_t MultipleMission_create_multiple_mission_team(AccountSession& session, int32_t mission_id);
 int32_t MultipleMission_get_multiple_mission_status(AccountSession& session);
+int32_t MultipleMission_fight_multiple_mission(AccountSession& session);
+// team_id: the team the player leaves the war of.
+int32_t MultipleMission_leave_multiple_mission_war(AccountSession& session, int32_t team_id);
+int32_t MultipleMission_get_war_result(AccountSession& session);

@@ -1,6 +1,5 @@
 #pragma once
-// Replies of Mod_GetPeach_Base. Its handlers are not built yet, so every reply of the module is
-// dropped.
+// Replies of Mod_GetPeach_Base: picking peaches (摘仙桃), each pick a fight.
 #include <string_view>
 
 #include "platform/json.h"
@@ -8,3 +7,7 @@
 struct AccountSession;
 
 void DispatchGetPeachReply(AccountSession& session, std::string_view action, const Json& reply);
+
+void OnGetPeach_get_peach(AccountSession& session, const Json& reply);
+void OnGetPeach_peach_info(AccountSession& session, const Json& reply);
+void OnGetPeach_player_info(AccountSession& session, const Json& reply);

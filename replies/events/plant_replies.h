@@ -1,6 +1,5 @@
 #pragma once
-// Replies of Mod_Plant_Base. Its handlers are not built yet, so every reply of the module is
-// dropped.
+// Replies of Mod_Plant_Base: recognised, nothing is kept.
 #include <string_view>
 
 #include "platform/json.h"
@@ -8,3 +7,5 @@
 struct AccountSession;
 
 void DispatchPlantReply(AccountSession& session, std::string_view action, const Json& reply);
+
+void OnPlant_apply(AccountSession& session, const Json& reply);

@@ -1,6 +1,6 @@
 #pragma once
-// Replies of Mod_RollCake_Base. Its handlers are not built yet, so every reply of the module is
-// dropped.
+// Replies of Mod_RollCake_Base: the lucky-star dice (吉星高照), their rolls, change-luck
+// throws and awards.
 #include <string_view>
 
 #include "platform/json.h"
@@ -8,3 +8,10 @@
 struct AccountSession;
 
 void DispatchRollCakeReply(AccountSession& session, std::string_view action, const Json& reply);
+
+void OnRollCake_get_award(AccountSession& session, const Json& reply);
+void OnRollCake_get_count(AccountSession& session, const Json& reply);
+void OnRollCake_get_state(AccountSession& session, const Json& reply);
+void OnRollCake_is_auto(AccountSession& session, const Json& reply);
+void OnRollCake_reroll(AccountSession& session, const Json& reply);
+void OnRollCake_roll(AccountSession& session, const Json& reply);

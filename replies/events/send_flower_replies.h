@@ -1,6 +1,5 @@
 #pragma once
-// Replies of Mod_SendFlower_Base. Its handlers are not built yet, so every reply of the module is
-// dropped.
+// Replies of Mod_SendFlower_Base: the flower ranking and the gifts of flowers.
 #include <string_view>
 
 #include "platform/json.h"
@@ -8,3 +7,6 @@
 struct AccountSession;
 
 void DispatchSendFlowerReply(AccountSession& session, std::string_view action, const Json& reply);
+
+void OnSendFlower_send_player_flower(AccountSession& session, const Json& reply);
+void OnSendFlower_send_flower_ranking(AccountSession& session, const Json& reply);

@@ -1,6 +1,5 @@
 #pragma once
-// Replies of Mod_WorldWar_Base. Its handlers are not built yet, so every reply of the module is
-// dropped.
+// Replies of Mod_WorldWar_Base: recognised, nothing is kept.
 #include <string_view>
 
 #include "platform/json.h"
@@ -8,3 +7,5 @@
 struct AccountSession;
 
 void DispatchWorldWarReply(AccountSession& session, std::string_view action, const Json& reply);
+
+void OnWorldWar_apply(AccountSession& session, const Json& reply);

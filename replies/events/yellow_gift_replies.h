@@ -1,6 +1,5 @@
 #pragma once
-// Replies of Mod_YellowGift_Base. Its handlers are not built yet, so every reply of the module is
-// dropped.
+// Replies of Mod_YellowGift_Base: the yellow-diamond day award.
 #include <string_view>
 
 #include "platform/json.h"
@@ -8,3 +7,6 @@
 struct AccountSession;
 
 void DispatchYellowGiftReply(AccountSession& session, std::string_view action, const Json& reply);
+
+void OnYellowGift_yellow_gift_info(AccountSession& session, const Json& reply);
+void OnYellowGift_get_yellow_day_award(AccountSession& session, const Json& reply);
