@@ -31,6 +31,8 @@ struct ReplyWait {
   bool answered = false;
   // The session's wait_countdown stands for this wait: it was the latest request's.
   bool holds_countdown = false;
+  // Its reply's handler still runs (it may send and wait): the routine goes on after it.
+  bool reply_in_handler = false;
 };
 
 struct GameConnection {

@@ -16,6 +16,7 @@
 #include "core/session_ref.h"
 #include "platform/fiber.h"
 #include "platform/game_socket.h"
+#include "platform/wait_pumping.h"
 
 namespace {
 
@@ -149,7 +150,8 @@ void DispatchReply(AccountSession& session, std::string_view payload) {
   std::shared_ptr<ReplyWait> latest;
   for (const std::shared_ptr<ReplyWait>& wait : c.reply_waits)
     if (wait->holds_countdown) latest = wait;
-  AnswerReplyWait(session, message.module, message.action);
+  const std::shared_ptr<ReplyWait> answered =
+      AnswerReplyWait(session, message.module, message.action);
   // The countdown stands for the latest request's wait: it ends only when that wait got its
   // reply, never when an older routine's reply of the same name came.
   if (message.action == c.awaited_action &&
@@ -159,6 +161,16 @@ void DispatchReply(AccountSession& session, std::string_view payload) {
   if (message.module == kChatModule) return;
   const ModuleRoute* route = FindModuleRoute(message.module);
   if (!route) return;
+  // The routine that asked goes on once the handler is through, as it finds the session then.
+  struct EndOfHandler {
+    std::shared_ptr<ReplyWait> wait;
+    ~EndOfHandler() {
+      if (!wait) return;
+      wait->reply_in_handler = false;
+      WakeWaits();
+    }
+  } end_of_handler{answered};
+  if (answered) answered->reply_in_handler = true;
   route->dispatcher(session, message.action, message.reply);
   if (route->refresh && !session.removed && IsSelectedAccount(session)) route->refresh(session);
 }

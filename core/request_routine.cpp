@@ -117,6 +117,7 @@ int32_t RunRequest(AccountSession& session, std::string_view module, std::string
     // the reply clears.
     ref.WaitUntil(
         [&c, &wait] {
+          if (wait->reply_in_handler) return false;
           return wait->countdown <= 0 || (wait->holds_countdown && c.wait_countdown <= 0);
         },
         INT_MAX);
@@ -125,16 +126,17 @@ int32_t RunRequest(AccountSession& session, std::string_view module, std::string
   return 1;
 }
 
-bool AnswerReplyWait(AccountSession& session, std::string_view module, std::string_view action) {
+std::shared_ptr<ReplyWait> AnswerReplyWait(AccountSession& session, std::string_view module,
+                                           std::string_view action) {
   for (const std::shared_ptr<ReplyWait>& wait : session.connection.reply_waits) {
     if (wait->answered || wait->action != action) continue;
     if (!wait->module.empty() && wait->module != module) continue;
     wait->answered = true;
     wait->countdown = 0;
     WakeWaits();
-    return true;
+    return wait;
   }
-  return false;
+  return nullptr;
 }
 
 void CountReplyWaitsDown(AccountSession& session) {

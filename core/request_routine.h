@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -27,6 +28,7 @@
 #include "platform/json.h"
 
 struct AccountSession;
+struct ReplyWait;
 
 // Sends one encoded frame on the session's own socket after arming the wait countdown; pauses
 // 200 ms processing events whatever the outcome (it paces the account's link). No routine waits
@@ -35,9 +37,12 @@ struct AccountSession;
 // may go out during the login step), or when the socket refused the bytes.
 int32_t SendRequest(AccountSession& session, const Bytes& frame, int32_t seconds = 10);
 
-// A reply of `module` and `action` came: the oldest listed wait that it answers ends (before the
-// reply's handler runs; the routine resumes after it). false when none waited for it.
-bool AnswerReplyWait(AccountSession& session, std::string_view module, std::string_view action);
+// A reply of `module` and `action` came: the oldest listed wait that it answers ends, before
+// the reply's handler runs; nullptr when none waited for it. While the caller keeps the wait's
+// reply_in_handler set, its routine stays suspended: a handler's own requests and waits come
+// before the routine goes on, and the replies after it are handled meanwhile.
+std::shared_ptr<ReplyWait> AnswerReplyWait(AccountSession& session, std::string_view module,
+                                           std::string_view action);
 
 // The second timer's share: every listed wait's countdown goes down by one while above 0; a wait
 // whose countdown reaches 0 is over without its reply.
