@@ -57,11 +57,12 @@ void CountSessionDown(AccountSession& session) {
 }
 
 // A keep-alive cannot go out while the link is being opened or replaced, and arming the
-// watchdog then would have the execute timer replace a link that is only just up.
+// watchdog then would have the execute timer replace a link that is only just up. Every other
+// session is pinged whatever its link state says: a link that failed half-way open must still
+// arm the watchdog, or nothing would ever move it again.
 bool TakesKeepAlive(const AccountSession& session) {
   const GameConnection& c = session.connection;
-  if (session.removed || c.reconnecting) return false;
-  return c.link_state != "step1" && c.link_state != "step2" && c.link_state != "step3";
+  return !session.removed && !c.reconnecting && !c.opening;
 }
 
 void RunTimedActivity(const std::function<void(AccountSession&)>& hook, AccountSession& session) {

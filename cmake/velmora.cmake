@@ -7,6 +7,11 @@ function(velmora_own_code target)
     target_compile_options(${target} PRIVATE -finput-charset=UTF-8 -fexec-charset=GB18030)
   endif()
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  if(VELMORA_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # With ASan's instrumentation GCC reports uninitialized reads that are not there (in
+    # <regex> and <functional> among others), so -Werror would stop the sanitizer build.
+    target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
+  endif()
   if(VELMORA_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
@@ -19,6 +24,8 @@ endif()
 
 if(VELMORA_FUZZ)
   # Coverage for everything the fuzzers reach; the fuzz programs add the libFuzzer main.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  # A finding of UBSan stops the fuzzer like one of ASan, instead of a line in its output.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=all)
   add_link_options(-fsanitize=address,undefined)
 endif()

@@ -27,9 +27,9 @@ std::string LogTimestamp() {
 }
 
 QString AccountLogFilePath(const AccountSession& session) {
-  std::string name = std::to_string(session.account.server_id) + "_" + session.player.nickname +
-                     "的挂机日志.log";
-  return RunDirPath({name});
+  // A long nickname would make a name the file system refuses, and the log would be lost.
+  return RunDirPath({FitFileName(std::to_string(session.account.server_id) + "_",
+                                 session.player.nickname, "的挂机日志.log")});
 }
 
 void LogAccountLine(const AccountSession& session, int32_t with_key, std::string_view message) {

@@ -1,5 +1,7 @@
 #include "core/account_session.h"
 
+#include "platform/gbk_text.h"
+
 void ResetSessionLists(AccountSession& s) {
   s.roles.clear();
   s.pack_items.clear();
@@ -26,4 +28,9 @@ void ResetSessionLists(AccountSession& s) {
   s.flags.zone_gift_available = 1;
   s.flags.yellow_gift_available = 1;
   s.activity.treasure_hunt.tries_left = 10;
+}
+
+bool IsOwnPlayerId(const AccountSession& session, int64_t player_id) {
+  const std::string& own = session.connection.player_id;
+  return !own.empty() && player_id == TextToInt32(own);
 }

@@ -68,6 +68,9 @@ struct GameConnection {
   // ReconnectAccount runs for this session: no second reconnect starts inside its waits, and
   // the keep-alive leaves the session alone until it has ended.
   bool reconnecting = false;
+  // The link is being opened right now (its handshake or its game login runs): the only other
+  // time the keep-alive leaves the session alone.
+  bool opening = false;
 };
 
 struct PlayerInfo {
@@ -463,6 +466,10 @@ struct AccountSession : std::enable_shared_from_this<AccountSession> {
   // The features a pass runs for right now (core/feature_guard.h).
   std::set<std::string, std::less<>> running_features;
 };
+
+// Whether a player id of a reply is the session's own. An own id not known yet (empty) matches
+// nothing, so a reply's 0 is never taken for the account.
+bool IsOwnPlayerId(const AccountSession& session, int64_t player_id);
 
 // Empties the lists of the session and of its activity (not the reel materials) and sets the
 // starting values: 15 arena challenges, 4 intercepts, both gifts available, 10 treasure tries.

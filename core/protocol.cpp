@@ -222,3 +222,8 @@ bool ResultCodeEquals(const json_object* field, std::string_view code_name) {
   if (!code.found || (t != json_type_int && t != json_type_double)) return false;
   return JsonNumbersEqual(JsonToDouble(field), code.value);
 }
+
+int32_t ResultCodeValue(std::string_view code_name) {
+  const ResultCode code = LookupResultCode(code_name);
+  return code.found ? static_cast<int32_t>(DoubleToInt64(code.value)) : 0;
+}

@@ -67,5 +67,7 @@ struct ResultCode {
   double value = 0;
 };
 ResultCode LookupResultCode(std::string_view code_name);
+// The named code as a request argument; 0 when the table lacks it.
+int32_t ResultCodeValue(std::string_view code_name);
 // Whether a reply field (any numeric JSON value) equals the named code.
 bool ResultCodeEquals(const json_object* field, std::string_view code_name);

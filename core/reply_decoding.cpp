@@ -3,15 +3,31 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "core/protocol.h"
 
 namespace {
 
-Json DecodeCompiled(ByteStream& stream, const FieldTypes& types) {
+// Fields still allowed in the reply being decoded; at 0 the decoding stops, and the caller
+// drops the reply.
+struct FieldBudget {
+  size_t left = kMaxReplyFields;
+  bool exceeded = false;
+  bool Take() {
+    if (left == 0) exceeded = true;
+    if (exceeded) return false;
+    --left;
+    return true;
+  }
+};
+
+Json DecodeCompiled(ByteStream& stream, const FieldTypes& types, FieldBudget& budget) {
   Json result = Json::Adopt(json_object_new_array_ext(static_cast<int>(types.size())));
   Json collecting;  // shared by the sibling groups of this list
   for (const FieldType& type : types) {
+    if (type.kind != FieldType::kSkip && type.kind != FieldType::kInvalid && !budget.Take()) break;
     json_object* value = nullptr;
     switch (type.kind) {
       case FieldType::kBoolean:
@@ -53,7 +69,9 @@ Json DecodeCompiled(ByteStream& stream, const FieldTypes& types) {
             // Entries that would start past the end of the payload are not made up: a two-byte
             // count must not turn into 65535 entries of zeros.
             if (stream.BytesAvailable() == 0 && !type.group.empty()) break;
-            json_object_array_add(collecting.get(), DecodeCompiled(stream, type.group).release());
+            if (!budget.Take()) break;
+            json_object_array_add(collecting.get(),
+                                  DecodeCompiled(stream, type.group, budget).release());
           }
         }
         value = Json(collecting).release();
@@ -71,7 +89,8 @@ Json DecodeCompiled(ByteStream& stream, const FieldTypes& types) {
 }  // namespace
 
 Json DecodeFieldList(ByteStream& stream, const Json& types) {
-  return DecodeCompiled(stream, CompileFieldTypes(types));
+  FieldBudget budget;
+  return DecodeCompiled(stream, CompileFieldTypes(types), budget);
 }
 
 Json DecodeFields(ByteStream& stream, const Json& types) { return DecodeFieldList(stream, types); }
@@ -115,7 +134,7 @@ DecodedMessage DecodeReplyStream(ByteStream& stream) {
   if (m == 0x78 && a == 0x9C) {
     Inflated inflated = InflateBody(stream.Buffer());
     if (!inflated.ok) {
-      message.error = "a compressed reply does not inflate (corrupt, or larger than 16 MiB)";
+      message.error = "压缩的回复无法解压（数据损坏，或解压后超过16MB）";
       return message;
     }
     stream.TakeBuffer(std::move(inflated.bytes));
@@ -127,7 +146,15 @@ DecodedMessage DecodeReplyStream(ByteStream& stream) {
   message.module = *route.module;
   if (!route.action) return message;
   message.action = *route.action;
-  message.reply = DecodeCompiled(stream, *route.response);
+  FieldBudget budget;
+  Json reply = DecodeCompiled(stream, *route.response, budget);
+  if (budget.exceeded) {
+    // Tiny compressed replies can unfold into millions of values; such a reply is no game's.
+    message.error = message.module + "." + message.action + "的回复字段超过" +
+                    std::to_string(kMaxReplyFields) + "个";
+    return message;
+  }
+  message.reply = std::move(reply);
   return message;
 }
 

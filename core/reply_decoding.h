@@ -11,11 +11,14 @@ struct DecodedMessage {
   std::string module;  // empty: the map names no module with this number
   std::string action;  // empty: the module has no action with this number
   Json reply;          // always an array
-  std::string error;   // set when the payload was dropped (a stream that does not inflate)
+  std::string error;   // why the payload was dropped: it does not inflate, or holds too many fields
 };
 
 // Compressed payloads inflate to at most this many bytes.
 constexpr size_t kMaxInflatedBytes = 16u << 20;
+// A reply decodes into at most this many fields (values and group entries); one with more is
+// dropped, since each field costs a value of its own.
+constexpr size_t kMaxReplyFields = 1000000;
 
 DecodedMessage DecodeReply(std::string_view payload);
 DecodedMessage DecodeReplyStream(ByteStream& stream);

@@ -68,8 +68,8 @@ void CompactBuffer(GameConnection& c) {
 }
 
 bool IsSelectedAccount(const AccountSession& session) {
-  const AccountSession* selected = SessionAt(g_selected_account);
-  return selected && selected->player.nickname == session.player.nickname;
+  // The session itself: during logins several sessions share the empty nickname.
+  return SessionAt(g_selected_account) == &session;
 }
 
 }  // namespace

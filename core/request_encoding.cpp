@@ -15,7 +15,23 @@ bool IsNumber(const json_object* v) {
 
 // Only the kind of a value goes into a reason: values can be secrets (the login's hash code).
 std::string Describe(const json_object* v) {
-  return v ? json_type_to_name(json_object_get_type(const_cast<json_object*>(v))) : "null";
+  switch (v ? json_object_get_type(const_cast<json_object*>(v)) : json_type_null) {
+    case json_type_boolean:
+      return "布尔值";
+    case json_type_double:
+      return "小数";
+    case json_type_int:
+      return "整数";
+    case json_type_object:
+      return "对象";
+    case json_type_array:
+      return "列表";
+    case json_type_string:
+      return "文本";
+    case json_type_null:
+      break;
+  }
+  return "空值";
 }
 
 bool Fail(std::string* why, std::string reason) {
@@ -33,17 +49,17 @@ bool EncodeScalar(const std::string& type, const json_object* v, ByteStream& out
 
   if (type == "BooleanUtil") {
     if (!json_object_is_type(const_cast<json_object*>(v), json_type_boolean))
-      return Fail(why, type + " takes a boolean, not " + Describe(v));
+      return Fail(why, type + "字段要布尔值，不是" + Describe(v));
     out.WriteBoolean(json_object_get_boolean(const_cast<json_object*>(v)) ? 1 : 0);
     return true;
   }
   if (type == "StringUtil") {
     if (!json_object_is_type(const_cast<json_object*>(v), json_type_string))
-      return Fail(why, type + " takes a text, not " + Describe(v));
-    if (!out.WriteUTF(JsonToText(v))) return Fail(why, "a text is longer than 65535 bytes");
+      return Fail(why, type + "字段要文本，不是" + Describe(v));
+    if (!out.WriteUTF(JsonToText(v))) return Fail(why, "文本长于65535字节");
     return true;
   }
-  if (!IsNumber(v)) return Fail(why, type + " takes a number, not " + Describe(v));
+  if (!IsNumber(v)) return Fail(why, type + "字段要数字，不是" + Describe(v));
   if (type == "DoubleUtil") {
     out.WriteDouble(JsonToDouble(v));
   } else if (type == "FloatUtil") {
@@ -75,19 +91,19 @@ Json ParseArgumentText(std::string_view argument_text) {
 }
 
 bool EncodeFields(const Json& values, const Json& types, ByteStream& out, std::string* why) {
-  if (!types.IsArray()) return Fail(why, "field types are not a list");
+  if (!types.IsArray()) return Fail(why, "字段类型不是列表");
   if (!values.IsArray())
-    return Fail(why, "values are not a list but " + Describe(values.get()));
+    return Fail(why, "参数不是列表，而是" + Describe(values.get()));
   if (values.Size() != types.Size())
-    return Fail(why, std::to_string(values.Size()) + " values for " +
-                         std::to_string(types.Size()) + " fields");
+    return Fail(why, std::to_string(types.Size()) + "个字段却有" +
+                         std::to_string(values.Size()) + "个参数");
   for (size_t i = 0; i < types.Size(); ++i) {
     Json type = types.At(i);
     Json value = values.At(i);
     if (type.IsArray()) {
       if (!value.IsArray())
-        return Fail(why, "a repeated group takes a list of entries, not " + Describe(value.get()));
-      if (value.Size() > 0xFFFF) return Fail(why, "a group has more than 65535 entries");
+        return Fail(why, "重复组要条目列表，不是" + Describe(value.get()));
+      if (value.Size() > 0xFFFF) return Fail(why, "重复组的条目超过65535个");
       out.WriteShort(static_cast<int32_t>(value.Size()));
       for (size_t e = 0; e < value.Size(); ++e) {
         if (!EncodeFields(value.At(e), type, out, why)) return false;
@@ -95,7 +111,7 @@ bool EncodeFields(const Json& values, const Json& types, ByteStream& out, std::s
     } else if (json_object_is_type(type.get(), json_type_string)) {
       if (!EncodeScalar(JsonToText(type.get()), value.get(), out, why)) return false;
     } else {
-      return Fail(why, "a field type is neither a name nor a group: " + type.ToString());
+      return Fail(why, "字段类型既非类型名也非组：" + type.ToString());
     }
   }
   return true;
@@ -110,14 +126,14 @@ EncodedRequest BuildRequestFromValues(std::string_view module_name, std::string_
   EncodedRequest result;
   ActionInfo info = LookupAction(module_name, action_name);
   if (!info.found) {
-    result.error = "no such request in the protocol tables: " + std::string(module_name) + " " +
+    result.error = "协议表中没有此请求：" + std::string(module_name) + " " +
                    std::string(action_name);
     return result;
   }
   ByteStream body;
   std::string why;
   if (!EncodeRequestBody(values, info.request, body, &why)) {
-    result.error = std::string(action_name) + ": " + why;
+    result.error = std::string(action_name) + "：" + why;
     return result;
   }
   ByteStream frame;
@@ -134,7 +150,7 @@ EncodedRequest BuildRequest(std::string_view module_name, std::string_view actio
   Json values = ParseArgumentText(argument_text);
   if (!values) {
     EncodedRequest result;
-    result.error = std::string(action_name) + ": the argument list does not parse";
+    result.error = std::string(action_name) + "：参数列表无法解析";
     return result;
   }
   return BuildRequestFromValues(module_name, action_name, values);

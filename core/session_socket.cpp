@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -59,6 +60,26 @@ int32_t AttachGameSocket(AccountSession& session) {
 
 void DetachGameSocket(AccountSession& session) {
   Release(std::exchange(session.connection.socket, nullptr));
+}
+
+int32_t MoveGameSocket(AccountSession& to, AccountSession& from) {
+  std::weak_ptr<AccountSession> weak = to.weak_from_this();
+  if (weak.expired() || !from.connection.socket) return 0;
+  std::shared_ptr<GameSocket> socket = std::exchange(from.connection.socket, nullptr);
+  socket->SetDataHandler([weak](GameSocket& s, std::string bytes) {
+    if (std::shared_ptr<AccountSession> owner = weak.lock()) OnGameSocketData(*owner, s, bytes);
+  });
+  socket->SetCloseHandler([weak](GameSocket& s) { PostClosed(weak, s); });
+  GameConnection& c = to.connection;
+  Release(std::exchange(c.socket, std::move(socket)));
+  c.receive_buffer.clear();
+  c.receive_offset = 0;
+  GameConnection& f = from.connection;
+  const std::string uncut = f.receive_buffer.substr(std::min(f.receive_offset, f.receive_buffer.size()));
+  f.receive_buffer.clear();
+  f.receive_offset = 0;
+  ReceiveGameData(to, uncut);
+  return 1;
 }
 
 bool ConnectGameSocket(AccountSession& session, std::string_view host, int port) {

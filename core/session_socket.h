@@ -17,6 +17,12 @@ int32_t AttachGameSocket(AccountSession& session);
 // Removes the handlers of the session's socket, disconnects it and lets it go.
 void DetachGameSocket(AccountSession& session);
 
+// Hands the link that `from` opened to `to`: `to` lets its own socket go (as DetachGameSocket),
+// takes over from's socket, whose events reach `to` from now on, and receives the bytes that
+// arrived on it and were not cut yet. `from` is left without a socket. 0, with nothing changed,
+// when `to` is not shared or `from` has no socket.
+int32_t MoveGameSocket(AccountSession& to, AccountSession& from);
+
 // Connects the session's socket (the connect blocks until it is up or has failed). The receive
 // buffer is emptied first: bytes of an earlier link never join frames of this one. false when
 // the session has no socket or the connect failed.

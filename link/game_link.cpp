@@ -26,8 +26,6 @@ namespace {
 
 constexpr int32_t kPolicyWaitSeconds = 10;
 constexpr int32_t kOpeningWaitSeconds = 20;
-// The cookie text a session keeps of its game site.
-constexpr size_t kCookieRoom = 1024;
 constexpr std::string_view kPolicyRequest("<policy-file-request/>\0", 23);
 
 }  // namespace
@@ -63,6 +61,18 @@ int32_t ListedIndexOf(const AccountSession& session) {
   return it == g_sessions.end() ? 0 : static_cast<int32_t>(it - g_sessions.begin()) + 1;
 }
 
+// A reconnect that failed leaves no link: the session reads as closed, and its row says so
+// whoever started the reconnect.
+void MarkLinkLost(AccountSession& session) {
+  DetachGameSocket(session);
+  session.connection.link_state = "offline";
+  const int32_t row = ListedIndexOf(session);
+  if (row == 0 || RowState(row) == kRunStateDisconnected) return;
+  // The reconnect that succeeds later gives the row this state back, as after a close.
+  session.state_before_close = RowState(row);
+  SetRowState(row, kRunStateDisconnected);
+}
+
 std::map<std::string, GamePageParser, std::less<>>& GamePageParsers() {
   static std::map<std::string, GamePageParser, std::less<>> parsers;
   return parsers;
@@ -81,9 +91,17 @@ void ReadGamePage(AccountSession& session, std::string_view page) {
 
 }  // namespace
 
+LinkOpening::LinkOpening(AccountSession& session)
+    : session_(session), before_(session.connection.opening) {
+  session_.connection.opening = true;
+}
+
+LinkOpening::~LinkOpening() { session_.connection.opening = before_; }
+
 int32_t ConnectGame(AccountSession& session) {
   SessionRef ref(session);
   if (ref.Gone() || !AttachGameSocket(session)) return 0;
+  const LinkOpening opening(session);
   GameConnection& c = session.connection;
   c.link_state = "step1";
   if (!ExchangePolicy(session, ref)) return 0;
@@ -98,6 +116,12 @@ int32_t ConnectGame(AccountSession& session) {
 }
 
 void OnGameSocketClosed(AccountSession& session) {
+  if (!session.removed && ListedIndexOf(session) == 0) {
+    // A link a re-login opens beside the account's own: its close concerns that login only
+    // (which sees it by the link state), never the account's working link.
+    session.connection.link_state = "offline";
+    return;
+  }
   const std::string key = session.connection.account_key;
   // The line goes out as the account's own lines cannot: without key, into the log file of
   // no account.
@@ -150,13 +174,14 @@ int32_t ReconnectAccount(AccountSession& session) {
   const std::string url = c.game_url;
   const std::string page = Utf8ToText(HttpRequest(url));
   if (ref.Gone()) return 0;
-  c.cookies = GetSystemCookie(url).substr(0, kCookieRoom);
+  c.cookies = GetSystemCookie(url);
   ReadGamePage(session, page);
   DetachGameSocket(session);
 
   if (!ConnectGame(session)) {
     if (ref.Gone()) return 0;
     LogAccountLine(session, 1, "->重新连接失败！");
+    MarkLinkLost(session);
     return 0;
   }
   LogAccountLine(session, 1, "->重新连接成功！");
@@ -167,6 +192,7 @@ int32_t ReconnectAccount(AccountSession& session) {
   }
   if (ref.Gone()) return 0;
   LogAccountLine(session, 1, "->登录游戏失败！");
+  MarkLinkLost(session);
   return 0;
 }
 

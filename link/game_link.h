@@ -28,7 +28,8 @@ int32_t ConnectGame(AccountSession& session);
 
 // The peer or the network closed the session's link: logs the account key followed by
 // ":断开连接" as a line without key (into the log file of no account), then, unless the
-// session was removed, ReconnectAfterClose.
+// session was removed, ReconnectAfterClose. The link of a record that is not listed (a re-login's
+// new link, not yet the account's) is only marked "offline".
 void OnGameSocketClosed(AccountSession& session);
 
 // The listed session of `key` lost its link: link state "offline" and its row "连接断开". With
@@ -46,10 +47,25 @@ void GiveBackRunState(AccountSession& session);
 // Fetches the game page again (its address game_url), takes the cookies of its host, reads the
 // page with the parser of the account's platform, connects and logs in, logging
 // "->重新连接失败！" or "->重新连接成功！" and then "->登录游戏成功！" (and refreshes the player) or
-// "->登录游戏失败！". 1 when logged in again. Never changes the row. The keep-alive watchdog is
-// cleared when it starts: the link it watched is being replaced. 0 at once, with nothing done,
-// while a reconnect of the same session runs.
+// "->登录游戏失败！". 1 when logged in again; success leaves the row alone. A failure ends like a
+// close: the socket released, link state "offline" and the row "连接断开", so that nothing leaves
+// the account looking alive without a link, and the automation pass reconnects it again. The
+// keep-alive watchdog is cleared when it starts: the link it watched is being replaced. 0 at
+// once, with nothing done, while a reconnect of the same session runs.
 int32_t ReconnectAccount(AccountSession& session);
+
+// Marks the session's link as being opened (GameConnection::opening) while it lives.
+class LinkOpening {
+ public:
+  explicit LinkOpening(AccountSession& session);
+  ~LinkOpening();
+  LinkOpening(const LinkOpening&) = delete;
+  LinkOpening& operator=(const LinkOpening&) = delete;
+
+ private:
+  AccountSession& session_;
+  bool before_;
+};
 
 // Game page parsers by platform, for the reconnect. The QQ pages' parser (ParseGamePage, which
 // makes the platform "Vuze") serves every platform without one of its own; a platform that it

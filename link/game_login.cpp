@@ -7,6 +7,7 @@
 #include "core/panel_refresh.h"
 #include "core/request_routine.h"
 #include "core/session_ref.h"
+#include "link/game_link.h"
 #include "requests/farm_requests.h"
 #include "requests/heroes_war_requests.h"
 #include "requests/item_requests.h"
@@ -89,6 +90,7 @@ int32_t Player_login_short(AccountSession& session) {
 
 int32_t LoginGame(AccountSession& session) {
   SessionRef ref(session);
+  const LinkOpening opening(session);
   GameConnection& c = session.connection;
   c.link_state = "step3";
   const int32_t logged_in = session.account.platform == kShortLoginPlatform

@@ -16,6 +16,8 @@ const std::string_view kDefaultScrambleAlphabet =
 
 namespace {
 
+bool g_account_file_unreadable = false;
+
 constexpr size_t kAlphabetLength = 62;
 
 std::function<int()> g_mask_source;
@@ -106,14 +108,27 @@ int32_t LoadAccountFile() {
   std::optional<std::string> bytes = ReadFileBytes(path);
   if (!bytes) {
     g_account_records.clear();
-    if (!QFileInfo::exists(path)) WriteFileAtomically(path, "", FileAccess::kOwnerOnly);
+    // An empty list saved over a file we could not read would lose every account in it.
+    g_account_file_unreadable = QFileInfo::exists(path);
+    if (g_account_file_unreadable) {
+      MessageBox::Show(kAccountFileUnreadableText, "提示", MessageIcon::kInformation);
+      return 0;
+    }
+    WriteFileAtomically(path, "", FileAccess::kOwnerOnly);
     return 1;
   }
+  g_account_file_unreadable = false;
   g_account_records = ParseAccountFileText(*bytes);
   return 1;
 }
 
+bool AccountFileUnreadable() { return g_account_file_unreadable; }
+
 int32_t SaveAccountFile() {
+  if (g_account_file_unreadable) {
+    MessageBox::Show(kAccountFileUnreadableText, "提示", MessageIcon::kInformation);
+    return 0;
+  }
   if (WriteFileAtomically(AccountFilePath(), AccountFileText(g_account_records),
                           FileAccess::kOwnerOnly)) {
     return 1;

@@ -41,11 +41,18 @@ std::vector<AccountRecord> ParseAccountFileText(std::string_view text);
 std::string AccountFileText(const std::vector<AccountRecord>& records);
 
 // Replaces g_account_records with the accounts of Account.txt (created empty when missing).
-// Lines with fewer than six fields are skipped. Returns 1.
+// Lines with fewer than six fields are skipped. Returns 1. A file that is there but cannot be
+// read leaves the list empty, is said so in a "提示" box, and 0 comes back: until a later load
+// reads it, nothing is saved over it (AccountFileUnreadable).
 int32_t LoadAccountFile();
 // Writes g_account_records to Account.txt, replacing it atomically; the file is readable by its
 // owner only. On failure the old file stays, the list stays, a "提示" box says so, and 0 comes back.
+// While the last load could not read the file, nothing is written: the box says why, and 0.
 int32_t SaveAccountFile();
+// Whether the last load found Account.txt and could not read it.
+bool AccountFileUnreadable();
+inline constexpr char kAccountFileUnreadableText[] =
+    "帐号文件Account.txt无法读取，请检查文件权限！在能读取之前，帐号的修改不会保存。";
 
 // The text of the account's item in the account manager's check list: account[operator-server].
 std::string AccountListItemText(const AccountRecord& record);

@@ -34,6 +34,9 @@ CommitOutcome CommitAccountPanel(const AccountPanelInput& input, bool modify_mod
   } else if (modify_mode && (g_edited_account < 1 ||
                              static_cast<size_t>(g_edited_account) > g_account_records.size())) {
     outcome.message = "要修改的帐号已不存在！";
+  } else if (AccountFileUnreadable()) {
+    // The list does not hold the file's accounts; a save would lose them.
+    outcome.message = kAccountFileUnreadableText;
   }
   if (!outcome.message.empty()) return outcome;
 
@@ -61,6 +64,7 @@ CommitOutcome CommitAccountPanel(const AccountPanelInput& input, bool modify_mod
 
 int32_t DeleteAccountRecord(int32_t n) {
   if (n < 1 || static_cast<size_t>(n) > g_account_records.size()) return 0;
+  if (AccountFileUnreadable()) return 0;
   g_account_records.erase(g_account_records.begin() + (n - 1));
   if (g_edited_account == n) {
     g_edited_account = 0;

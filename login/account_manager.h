@@ -37,7 +37,7 @@ struct CommitOutcome {
 
 // Checks the panel in order (operator, server, account, password, account characters) and adds
 // the record (add mode) or replaces record g_edited_account (modify mode). A modify whose record
-// no longer exists changes nothing.
+// no longer exists changes nothing; nor does any commit while Account.txt could not be read.
 CommitOutcome CommitAccountPanel(const AccountPanelInput& input, bool modify_mode);
 
 // Removes record n (1-based) and saves; 0 for an index outside the list.

@@ -35,7 +35,13 @@ inline constexpr char kNoGameServerReason[] = "游戏页面没有服务器地址
 // The game steps both login paths share: lists the session a login built (g_selected_account
 // names it), connects and logs it in, saying each step through `line`. Returns the listed
 // session once it is in the game; nullptr when a step failed or the session went away. A session
-// that this login listed and that did not get into the game is dropped again; an account that was
-// listed before stays.
+// that this login listed and that did not get into the game is dropped again. An account that was
+// listed before stays, and keeps its link until the new one is logged in: the new link is opened
+// and logged in on a record of its own and replaces the old one only then, so a failed re-login
+// leaves the account working on its old link, untouched.
 std::shared_ptr<AccountSession> ListAndEnterGame(
     AccountSession& session, const std::function<void(std::string_view)>& line);
+
+// Told after every login that got its account into the game (the main window enables the
+// hosting commands then); nothing when not set.
+extern std::function<void()> g_on_account_in_game;

@@ -55,8 +55,6 @@ constexpr PortalTexts kPengyouTexts = {
     "&sFrom=pengyou&",
 };
 
-constexpr size_t kCookieRoom = 1024;
-
 std::string Md5(std::string_view bytes) {
   return QCryptographicHash::hash(
              QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
@@ -243,7 +241,7 @@ int32_t QqLogin(const QqPortalSettings& portal, AccountSession& session,
   // 3-5: the application frame, with the token of the login's skey.
   const std::string skey_address = portal.pengyou ? "http://" + portal.apps_host + "/"
                                                   : "http://" + portal.login_host + "/login";
-  const std::string gtk = ComputeGtk(GetSystemCookie(skey_address, "skey").substr(0, kCookieRoom));
+  const std::string gtk = ComputeGtk(GetSystemCookie(skey_address, "skey"));
   const std::string frame_referer =
       portal.pengyou ? "Referer: http://" + portal.apps_host + "/" + appid + "?adtag=applist_shouye"
                      : "Referer: http://" + portal.zone_host + "/" + account + "#!app=" + appid;
@@ -312,7 +310,7 @@ int32_t QqLogin(const QqPortalSettings& portal, AccountSession& session,
   }
 
   // 12-13.
-  link.cookies = GetSystemCookie(link.game_url).substr(0, kCookieRoom);
+  link.cookies = GetSystemCookie(link.game_url);
   link.account_key = record.account;
   record.login_name = record.account;
   link.base_url = BaseUrlOf(link.game_url);

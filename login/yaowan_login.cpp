@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr size_t kCookieRoom = 1024;
-
 std::string Value(std::string_view page, std::string_view marker) {
   return TextBetween(page, 1, marker, static_cast<int32_t>(marker.size()), "\"", 0);
 }
@@ -50,7 +48,7 @@ int32_t YaowanLogin(AccountSession& session, std::string& reason) {
   const std::string page = HttpGetText(link.game_url);
   if (GbkFind(page, "server_name=") == std::string::npos) return 0;
 
-  link.cookies = GetSystemCookie(link.game_url).substr(0, kCookieRoom);
+  link.cookies = GetSystemCookie(link.game_url);
   link.account_key = record.account;
   record.login_name = record.account;
   const std::string_view rest = std::string_view(link.game_url).substr(7);

@@ -27,6 +27,16 @@ bool MatchesAt(std::string_view text, size_t i, std::string_view needle, bool ig
   return true;
 }
 
+// Any byte outside the lead range ends a character, so only the run of lead-range bytes just
+// before `at` decides whether `at` is a boundary: they pair up from the start of the run. This
+// spares a walk from the start of the text on every call.
+size_t BoundaryAtOrAfter(std::string_view text, size_t at) {
+  size_t run_start = at;
+  while (run_start > 0 && IsLeadByte(static_cast<unsigned char>(text[run_start - 1]))) --run_start;
+  if ((at - run_start) % 2 == 0 || at >= text.size()) return at;
+  return at + 1;
+}
+
 }  // namespace
 
 size_t GbkCharLength(std::string_view text, size_t i) {
@@ -35,10 +45,9 @@ size_t GbkCharLength(std::string_view text, size_t i) {
 }
 
 size_t GbkFind(std::string_view text, std::string_view needle, size_t from, bool ignore_case) {
-  size_t i = 0;
-  while (i < from && i < text.size()) i += GbkCharLength(text, i);
-  if (i < from) return std::string_view::npos;
-  if (needle.empty()) return i <= text.size() ? i : std::string_view::npos;
+  if (from > text.size()) return std::string_view::npos;
+  size_t i = BoundaryAtOrAfter(text, from);
+  if (needle.empty()) return i;
   for (; i < text.size(); i += GbkCharLength(text, i)) {
     if (MatchesAt(text, i, needle, ignore_case)) return i;
   }
@@ -51,12 +60,18 @@ std::vector<std::string> GbkSplit(std::string_view text, std::string_view separa
     pieces.emplace_back(text);
     return pieces;
   }
+  // One walk over the characters: a match ends on a character boundary, so the walk goes on
+  // right after it.
   size_t start = 0;
-  while (true) {
-    size_t at = GbkFind(text, separator, start);
-    if (at == std::string_view::npos) break;
-    pieces.emplace_back(text.substr(start, at - start));
-    start = at + separator.size();
+  size_t i = 0;
+  while (i < text.size()) {
+    if (MatchesAt(text, i, separator, false)) {
+      pieces.emplace_back(text.substr(start, i - start));
+      i += separator.size();
+      start = i;
+    } else {
+      i += GbkCharLength(text, i);
+    }
   }
   pieces.emplace_back(text.substr(start));
   return pieces;

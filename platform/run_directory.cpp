@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <vector>
+
+#include "platform/gbk_text.h"
 #include "platform/text_codec.h"
 
 QString RunDirectory() {
@@ -30,6 +33,37 @@ QString FileNameFromText(std::string_view name) {
     out = QString(out.size() + 1, u'_');
   }
   return out;
+}
+
+std::string FitFileName(std::string_view head, std::string_view middle, std::string_view tail) {
+  auto utf8_bytes = [](std::string_view text) { return FileNameFromText(text).toUtf8().size(); };
+  auto join = [&](std::string_view kept) {
+    std::string name(head);
+    name.append(kept).append(tail);
+    return name;
+  };
+  std::string whole = join(middle);
+  if (utf8_bytes(whole) <= kMaxFileNameBytes) return whole;
+
+  // Character by character, so that a cut never falls inside one.
+  qsizetype room = kMaxFileNameBytes - utf8_bytes(join({}));
+  std::vector<size_t> ends;
+  size_t end = 0;
+  while (end < middle.size()) {
+    const size_t n = GbkCharLength(middle, end);
+    const qsizetype bytes = TextToQString(middle.substr(end, n)).toUtf8().size();
+    if (bytes > room) break;
+    room -= bytes;
+    end += n;
+    ends.push_back(end);
+  }
+  // A character may convert otherwise beside its neighbours; the whole name has the last word.
+  std::string name = join(middle.substr(0, end));
+  while (!ends.empty() && utf8_bytes(name) > kMaxFileNameBytes) {
+    ends.pop_back();
+    name = join(middle.substr(0, ends.empty() ? 0 : ends.back()));
+  }
+  return name;
 }
 
 QString RunDirPath(std::initializer_list<std::string_view> names) {

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 // $VELMORA_HOME when set; else the program's own folder when it is writable; else
@@ -17,6 +18,13 @@ QString RunDirectory();
 // characters replaced by "_", and "", "." and ".." made harmless, so it can never name a folder
 // above the one it is joined to.
 QString FileNameFromText(std::string_view name);
+
+// The longest name of one folder entry, in bytes of UTF-8, as Linux file systems count it.
+inline constexpr qsizetype kMaxFileNameBytes = 255;
+
+// head + middle + tail, with as many whole characters cut off the end of middle as it takes for
+// the name (as FileNameFromText makes it) to fit kMaxFileNameBytes; head and tail are kept whole.
+std::string FitFileName(std::string_view head, std::string_view middle, std::string_view tail);
 
 // The run directory joined with the given names, one per folder level, each passed through
 // FileNameFromText; the path always stays inside the run directory.

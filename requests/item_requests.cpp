@@ -45,3 +45,11 @@ int32_t Item_player_sell_item(AccountSession& session, int32_t pack_position) {
 int32_t Item_get_facture_reel_data(AccountSession& session, int32_t reel_id) {
   return RunRequest(session, kModule, "get_facture_reel_data", RequestArgs({reel_id}));
 }
+
+int32_t Item_get_role_equip_list(AccountSession& session, int32_t role_id) {
+  return RunRequest(session, kModule, "get_role_equip_list", RequestArgs({role_id}));
+}
+
+int32_t Item_upgrade_equip(AccountSession& session, int32_t entry_id) {
+  return RunRequest(session, kModule, "upgrade_equip", RequestArgs({entry_id, 1}));
+}

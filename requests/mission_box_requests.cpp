@@ -12,3 +12,7 @@ constexpr char kModule[] = "Mod_MissionBox_Base";
 int32_t MissionBox_get_award(AccountSession& session) {
   return RunRequest(session, kModule, "get_award", RequestArgs({}));
 }
+
+int32_t MissionBox_get_state(AccountSession& session) {
+  return RunRequest(session, kModule, "get_state", RequestArgs({}));
+}

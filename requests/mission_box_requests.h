@@ -6,3 +6,5 @@
 struct AccountSession;
 
 int32_t MissionBox_get_award(AccountSession& session);
+// The number of sweep boxes waiting; its reply sets DailyCounters.mission_box_awards.
+int32_t MissionBox_get_state(AccountSession& session);

@@ -10,11 +10,6 @@ namespace {
 
 constexpr char kModule[] = "Mod_TreasureHunt_Base";
 
-int32_t ResultCodeValue(std::string_view name) {
-  const ResultCode code = LookupResultCode(name);
-  return code.found ? static_cast<int32_t>(DoubleToInt64(code.value)) : 0;
-}
-
 }  // namespace
 
 int32_t TreasureHunt_open_panel(AccountSession& session) {

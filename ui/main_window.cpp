@@ -1,6 +1,10 @@
 #include "ui/main_window.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -20,18 +24,26 @@
 
 #include <functional>
 
+#include "automation/account_commands.h"
 #include "automation/quest_lists.h"
+#include "core/account_list.h"
+#include "core/account_list_model.h"
 #include "core/account_session.h"
 #include "core/main_timers.h"
 #include "core/panel_refresh.h"
 #include "login/account_manager_window.h"
+#include "login/game_hand_over.h"
 #include "login/login_browser_window.h"
 #include "platform/fiber.h"
 #include "platform/hot_key.h"
+#include "platform/message_box.h"
 #include "platform/text_codec.h"
 #include "platform/wait_pumping.h"
+#include "ui/account_info_panel.h"
 #include "ui/account_list_view.h"
+#include "ui/character_pages.h"
 #include "ui/global_hot_key.h"
+#include "ui/start_up.h"
 
 namespace {
 
@@ -53,6 +65,9 @@ class DesignArea : public QWidget {
 };
 
 constexpr int kAreaMargin = 6;
+// The right column's places in the area under the menus.
+const QRect kInfoPanelPlace(297, 0, 455, 200);
+const QRect kMainTabsPlace(297, 208, 455, 216);
 
 // A copy runs: a tick may install other routines.
 void RunTick(const std::function<void()>& tick) {
@@ -61,6 +76,16 @@ void RunTick(const std::function<void()>& tick) {
 }
 
 }  // namespace
+
+std::function<void(MainWindow&)> g_open_settings_window;
+std::function<void(MainWindow&)> g_open_debug_window;
+
+void EndProgram() {
+  // First, so that every routine waiting on a reply gives up instead of going on.
+  SetQuitting(true);
+  WakeWaits();
+  QCoreApplication::quit();
+}
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   setWindowTitle(QStringLiteral(u"Velmora-[大话神仙]辅助"));
@@ -75,11 +100,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   central->Span(bottom_panel_);
   setCentralWidget(central);
 
-  QMenu* game_menu = menuBar()->addMenu(QStringLiteral(u"游戏"));
-  connect(game_menu->addAction(QStringLiteral(u"游戏登陆")), &QAction::triggered, this,
-          [this] { OnGameLoginButton(); });
-  connect(game_menu->addAction(QStringLiteral(u"网页登陆")), &QAction::triggered, this,
-          [this] { OnWebLoginMenu(); });
+  BuildMenus();
+  BuildAccountMenu();
 
   auto* status = new QStatusBar(this);
   status->setObjectName(QStringLiteral(u"状态条1"));
@@ -89,11 +111,16 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   hot_key_ = std::make_unique<GlobalHotKey>();
   SetHotKeyRegistrar(hot_key_.get());
 
-  g_panel_refreshers.receivable_quest_list = [this](AccountSession& s) {
-    FillQuestList(QuestListRows(s.available_quests, QuestListKind::kReceivable));
-  };
-  g_panel_refreshers.accepted_quest_list = [this](AccountSession& s) {
-    FillQuestList(QuestListRows(s.quests, QuestListKind::kAccepted));
+  InstallRefreshers();
+  if (!g_open_web_page) {
+    g_open_web_page = [](std::string_view url) {
+      QDesktopServices::openUrl(QUrl(TextToQString(url)));
+    };
+  }
+  g_on_account_in_game = [window = QPointer<MainWindow>(this)] {
+    if (!window) return;
+    window->hosting_button_->setEnabled(true);
+    window->host_to_server_action_->setEnabled(true);
   };
 
   BuildTimers();
@@ -102,34 +129,45 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 MainWindow::~MainWindow() {
   g_panel_refreshers.receivable_quest_list = nullptr;
   g_panel_refreshers.accepted_quest_list = nullptr;
+  g_panel_refreshers.account_info = nullptr;
+  g_panel_refreshers.partner_list = nullptr;
+  g_panel_refreshers.backpack = nullptr;
+  g_panel_refreshers.equipment_list = nullptr;
+  g_panel_refreshers.herb_garden = nullptr;
+  g_panel_refreshers.research_list = nullptr;
+  g_on_account_in_game = nullptr;
   if (CurrentLogBox() == this) SetLogBox(nullptr);
   if (CurrentHotKeyRegistrar() == hot_key_.get()) SetHotKeyRegistrar(nullptr);
 }
 
 QWidget* MainWindow::BuildUpperArea(QWidget* parent) {
   auto* upper = new QWidget(parent);
-  auto* columns = new QHBoxLayout(upper);
-
-  auto* left = new QVBoxLayout;
+  auto* left_column = new QWidget(upper);
+  left_column->setGeometry(0, 0, kInfoPanelPlace.left(), kAdGroupTop);
+  auto* left = new QVBoxLayout(left_column);
   left->addWidget(BuildAccountGroup());
   auto* log_row = new QHBoxLayout;
-  write_log_file_check_ = new QCheckBox(QStringLiteral(u"写日志文件"), upper);
+  write_log_file_check_ = new QCheckBox(QStringLiteral(u"写日志文件"), left_column);
   write_log_file_check_->setObjectName(QStringLiteral(u"写日志选择框"));
   log_row->addWidget(write_log_file_check_);
   log_row->addStretch(1);
+  auto* clear_log = new QPushButton(QStringLiteral(u"清空日志"), left_column);
+  clear_log->setObjectName(QStringLiteral(u"清空日志按钮"));
+  connect(clear_log, &QPushButton::clicked, this, [this] { OnClearLogButton(); });
+  log_row->addWidget(clear_log);
   left->addLayout(log_row);
-  log_box_ = new QPlainTextEdit(upper);
+  log_box_ = new QPlainTextEdit(left_column);
   log_box_->setObjectName(QStringLiteral(u"日志框"));
   log_box_->setReadOnly(true);
   log_box_->setMaximumBlockCount(kLogBoxMaxLines);
   left->addWidget(log_box_, 1);
 
-  auto* right = new QVBoxLayout;
-  right->addWidget(BuildInfoPanel());
-  right->addWidget(BuildMainTabs(), 1);
-
-  columns->addLayout(left, 1);
-  columns->addLayout(right, 1);
+  info_panel_ = new AccountInfoPanel(upper);
+  info_panel_->setGeometry(kInfoPanelPlace);
+  cycle_minutes_box_ = info_panel_->cycleMinutesBox();
+  QTabWidget* tabs = BuildMainTabs();
+  tabs->setParent(upper);
+  tabs->setGeometry(kMainTabsPlace);
   return upper;
 }
 
@@ -138,21 +176,34 @@ QGroupBox* MainWindow::BuildAccountGroup() {
   group->setObjectName(QStringLiteral(u"分组框2"));
   auto* layout = new QVBoxLayout(group);
   account_list_ = new AccountListView(group);
+  connect(account_list_, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { OnAccountListRightClick(account_list_->viewport()->mapToGlobal(at)); });
+  connect(AccountListRows().Selection(), &QItemSelectionModel::currentChanged, this,
+          [this] { OnAccountRowChanged(); });
   layout->addWidget(account_list_, 1);
   auto* buttons = new QHBoxLayout;
-  auto* login = new QPushButton(QStringLiteral(u"游戏登录"), group);
-  login->setObjectName(QStringLiteral(u"登录按钮"));
-  connect(login, &QPushButton::clicked, this, [this] { OnGameLoginButton(); });
-  buttons->addWidget(login);
-  auto* web_login = new QPushButton(QStringLiteral(u"网页登录"), group);
-  web_login->setObjectName(QStringLiteral(u"网页登录按钮"));
-  connect(web_login, &QPushButton::clicked, this, [this] { OnWebLoginButton(); });
-  buttons->addWidget(web_login);
+  auto add_button = [&](const char16_t* name, const char16_t* caption) {
+    auto* button = new QPushButton(QString::fromUtf16(caption), group);
+    button->setObjectName(QString::fromUtf16(name));
+    buttons->addWidget(button);
+    return button;
+  };
+  // Its commands belong to the hosting client; the design keeps it out of sight.
+  hosting_button_ = add_button(u"托管按钮", u"离线托管");
+  hosting_button_->setEnabled(false);
+  hosting_button_->hide();
+  connect(add_button(u"网页登录按钮", u"网页登录"), &QPushButton::clicked, this,
+          [this] { OnWebLoginButton(); });
+  connect(add_button(u"登录按钮", u"游戏登录"), &QPushButton::clicked, this,
+          [this] { OnGameLoginButton(); });
+  connect(add_button(u"设置按钮", u"挂机设置"), &QPushButton::clicked, this,
+          [this] { OnSettingsButton(); });
   buttons->addStretch(1);
   layout->addLayout(buttons);
   auto* notes = new QHBoxLayout;
   auto* hint = new QLabel(QStringLiteral(u"说明：选择帐号，右键鼠标操作[开始、停止、暂停]"), group);
   hint->setObjectName(QStringLiteral(u"透明标签8"));
+  hint->setWordWrap(true);
   notes->addWidget(hint, 1);
   hot_key_label_ = new QLabel(QStringLiteral(u"^-^"), group);
   hot_key_label_->setObjectName(QStringLiteral(u"热键标签"));
@@ -161,34 +212,17 @@ QGroupBox* MainWindow::BuildAccountGroup() {
   return group;
 }
 
-QGroupBox* MainWindow::BuildInfoPanel() {
-  auto* panel = new QGroupBox(QStringLiteral(u"基本信息"));
-  panel->setObjectName(QStringLiteral(u"分组框1"));
-  auto* layout = new QVBoxLayout(panel);
-  // The caption "循环周期：    分钟(检测执行周期)" with the box standing in its gap.
-  auto* cycle_row = new QHBoxLayout;
-  cycle_row->addWidget(new QLabel(QStringLiteral(u"循环周期："), panel));
-  cycle_minutes_box_ = new QLineEdit(QStringLiteral(u"1"), panel);
-  cycle_minutes_box_->setObjectName(QStringLiteral(u"周期框"));
-  cycle_minutes_box_->setMaximumWidth(40);
-  cycle_row->addWidget(cycle_minutes_box_);
-  cycle_row->addWidget(new QLabel(QStringLiteral(u"分钟(检测执行周期)"), panel));
-  cycle_row->addStretch(1);
-  layout->addLayout(cycle_row);
-  layout->addStretch(1);
-  return panel;
-}
-
 QTabWidget* MainWindow::BuildMainTabs() {
   main_tabs_ = new QTabWidget;
   main_tabs_->setObjectName(QStringLiteral(u"高级选择夹3"));
-  for (const QString& caption : {QStringLiteral(u"装备"), QStringLiteral(u"背包"),
-                                 QStringLiteral(u"伙伴"), QStringLiteral(u"奇术")}) {
-    main_tabs_->addTab(new QWidget, caption);
-  }
+  character_pages_ = new CharacterPages(*main_tabs_, this);
+  main_tabs_->addTab(character_pages_->page(CharacterPages::kEquipment), QStringLiteral(u"装备"));
+  main_tabs_->addTab(character_pages_->page(CharacterPages::kBackpack), QStringLiteral(u"背包"));
+  main_tabs_->addTab(character_pages_->page(CharacterPages::kPartners), QStringLiteral(u"伙伴"));
+  main_tabs_->addTab(character_pages_->page(CharacterPages::kResearch), QStringLiteral(u"奇术"));
   main_tabs_->addTab(BuildQuestPage(), QStringLiteral(u"任务"));
-  for (const QString& caption :
-       {QStringLiteral(u"药园"), QStringLiteral(u"其他"), QStringLiteral(u"喊话")}) {
+  main_tabs_->addTab(character_pages_->page(CharacterPages::kHerbGarden), QStringLiteral(u"药园"));
+  for (const QString& caption : {QStringLiteral(u"其他"), QStringLiteral(u"喊话")}) {
     main_tabs_->addTab(new QWidget, caption);
   }
   return main_tabs_;
@@ -319,19 +353,217 @@ void MainWindow::AppendLogLines(std::string_view lines) {
 bool MainWindow::WriteLogFileTicked() const { return write_log_file_check_->isChecked(); }
 
 void MainWindow::OnGameLoginButton() {
+  if (account_manager_) {
+    account_manager_->show();
+    account_manager_->raise();
+    account_manager_->activateWindow();
+    return;
+  }
   // Modeless and owned by the main window; it deletes itself when closed.
-  auto* manager = new AccountManagerWindow(this);
-  manager->show();
+  account_manager_ = new AccountManagerWindow(this);
+  account_manager_->show();
 }
 
 LoginBrowserWindow* MainWindow::OnWebLoginButton() {
-  auto* browser = new LoginBrowserWindow(this);
-  browser->show();
-  return browser;
+  if (login_browser_) {
+    login_browser_->show();
+    login_browser_->raise();
+    login_browser_->activateWindow();
+    return login_browser_;
+  }
+  login_browser_ = new LoginBrowserWindow(this);
+  login_browser_->show();
+  return login_browser_;
 }
 
 void MainWindow::OnWebLoginMenu() {
+  if (login_browser_) {
+    OnWebLoginButton();
+    return;
+  }
   // Deletes itself when closed, after exec() has returned.
-  auto* browser = new LoginBrowserWindow(this);
-  browser->exec();
+  login_browser_ = new LoginBrowserWindow(this);
+  login_browser_->exec();
+}
+
+void MainWindow::BuildMenus() {
+  auto add = [this](QMenu* menu, const char16_t* caption, void (MainWindow::*handler)()) {
+    QAction* action = menu->addAction(QString::fromUtf16(caption));
+    action->setObjectName(QString::fromUtf16(caption));
+    if (handler) connect(action, &QAction::triggered, this, handler);
+    return action;
+  };
+  QMenu* member = menuBar()->addMenu(QStringLiteral(u"会员"));
+  add(member, u"退出Velmora", &MainWindow::OnExitMenu);
+  QMenu* game = menuBar()->addMenu(QStringLiteral(u"游戏"));
+  add(game, u"游戏登陆", &MainWindow::OnGameLoginButton);
+  add(game, u"网页登陆", &MainWindow::OnWebLoginMenu);
+  add(game, u"挂机设置", &MainWindow::OnSettingsMenu);
+  game->addSeparator();
+  add(game, u"资料查询", &MainWindow::OnLookupMenu);
+  game->addSeparator();
+  add(game, u"游戏论坛", nullptr);
+  add(game, u"官方网站", nullptr);
+  QMenu* help = menuBar()->addMenu(QStringLiteral(u"帮助"));
+  add(help, u"关于", &MainWindow::OnAboutMenu);
+  add(help, u"测试", &MainWindow::OnTestMenu);
+}
+
+void MainWindow::BuildAccountMenu() {
+  account_menu_ = new QMenu(this);
+  account_menu_->setObjectName(QStringLiteral(u"帐号菜单"));
+  auto add = [this](const char16_t* caption, void (MainWindow::*handler)()) {
+    QAction* action = account_menu_->addAction(QString::fromUtf16(caption));
+    action->setObjectName(QString::fromUtf16(caption));
+    if (handler) connect(action, &QAction::triggered, this, handler);
+    return action;
+  };
+  add(u"设置", &MainWindow::OnAccountSettingsMenu);
+  add(u"刷新", &MainWindow::OnRefreshMenu);
+  account_menu_->addSeparator();
+  add(u"重进游戏", &MainWindow::OnReenterGameMenu);
+  add(u"打开网页游戏", &MainWindow::OnOpenWebGameMenu);
+  account_menu_->addSeparator();
+  add(u"开始工作", &MainWindow::OnStartWorkMenu);
+  add(u"暂停工作", &MainWindow::OnPauseWorkMenu);
+  add(u"停止工作", &MainWindow::OnStopWorkMenu);
+  account_menu_->addSeparator();
+  // The hosting client connects these two; they show only when a hosting server is listed.
+  host_to_server_action_ = add(u"托管至服务器", nullptr);
+  stop_hosting_action_ = add(u"停止托管", nullptr);
+  hosting_separator_ = account_menu_->addSeparator();
+  hosting_separator_->setObjectName(QStringLiteral(u"托管分隔线"));
+  for (QAction* a : {host_to_server_action_, stop_hosting_action_, hosting_separator_}) {
+    a->setEnabled(false);
+    a->setVisible(false);
+  }
+  add(u"退出游戏", &MainWindow::OnLeaveGameMenu);
+}
+
+void MainWindow::InstallRefreshers() {
+  QPointer<MainWindow> window(this);
+  g_panel_refreshers.receivable_quest_list = [this](AccountSession& s) {
+    FillQuestList(QuestListRows(s.available_quests, QuestListKind::kReceivable));
+  };
+  g_panel_refreshers.accepted_quest_list = [this](AccountSession& s) {
+    FillQuestList(QuestListRows(s.quests, QuestListKind::kAccepted));
+  };
+  g_panel_refreshers.account_info = [this](AccountSession& s) { info_panel_->Show(s); };
+  g_panel_refreshers.partner_list = [this](AccountSession& s) {
+    character_pages_->ShowPartnerList(s);
+  };
+  g_panel_refreshers.backpack = [this](AccountSession& s) { character_pages_->ShowBackpack(s); };
+  g_panel_refreshers.equipment_list = [this](AccountSession& s) {
+    character_pages_->ShowEquipmentList(s);
+  };
+  g_panel_refreshers.herb_garden = [this](AccountSession& s) {
+    character_pages_->ShowHerbGarden(s);
+  };
+  g_panel_refreshers.research_list = [this](AccountSession& s) {
+    character_pages_->ShowResearchList(s);
+  };
+}
+
+void MainWindow::OnExitMenu() { EndProgram(); }
+
+void MainWindow::OnSettingsMenu() {
+  if (auto open = g_open_settings_window) open(*this);
+}
+
+void MainWindow::OnAboutMenu() {
+  if (auto about = g_start_up_windows.about) about(*this);
+}
+
+void MainWindow::OnTestMenu() {
+  if (auto open = g_open_debug_window) open(*this);
+}
+
+void MainWindow::SelectAndOpenSettings(int32_t row) {
+  g_selected_account = row;
+  OnSettingsMenu();
+}
+
+void MainWindow::OnSettingsButton() {
+  const int32_t row = CurrentAccountRow();
+  if (row == 0) {
+    MessageBox::Show("请选择帐号", "提示", MessageIcon::kInformation);
+    return;
+  }
+  SelectAndOpenSettings(row);
+}
+
+void MainWindow::OnClearLogButton() { log_box_->clear(); }
+
+bool MainWindow::OnAccountListRightClick(QPoint global) {
+  const int32_t row = CurrentAccountRow();
+  if (row == 0) return false;
+  const std::string state = RowState(row);
+  menu_session_ = g_sessions[static_cast<size_t>(row - 1)];
+  bool servers = false;
+  for (int i = 0; i < hosting_server_box_->count() && !servers; ++i) {
+    servers = hosting_server_box_->itemData(i).toInt() >= 1;
+  }
+  for (QAction* a : {host_to_server_action_, stop_hosting_action_, hosting_separator_}) {
+    a->setVisible(servers);
+  }
+  stop_hosting_action_->setEnabled(state == kRunStateHosted);
+  hosting_button_->setEnabled(state == kRunStateStopped);
+  account_menu_->popup(global);
+  return true;
+}
+
+void MainWindow::OnAccountRowChanged() {
+  const int32_t row = CurrentAccountRow();
+  hosting_button_->setEnabled(row != 0 && RowState(row) == kRunStateStopped);
+}
+
+void MainWindow::OnMenuSession(const std::function<void(AccountSession&)>& command) {
+  std::shared_ptr<AccountSession> session = menu_session_.lock();
+  // Gone, or on its way out: the one-second wait of its removal runs.
+  if (!session || session->removed || IndexOfSession(session) == 0) return;
+  StartFiber([session, command] { command(*session); });
+}
+
+void MainWindow::OnAccountSettingsMenu() {
+  std::shared_ptr<AccountSession> session = menu_session_.lock();
+  if (!session || session->removed) return;
+  const int32_t row = IndexOfSession(session);
+  if (row != 0) SelectAndOpenSettings(row);
+}
+
+void MainWindow::OnRefreshMenu() { OnMenuSession(RefreshAccount); }
+void MainWindow::OnReenterGameMenu() { OnMenuSession(ReenterGame); }
+void MainWindow::OnOpenWebGameMenu() { OnMenuSession(OpenWebGame); }
+void MainWindow::OnStartWorkMenu() { OnMenuSession(StartWork); }
+void MainWindow::OnPauseWorkMenu() { OnMenuSession(PauseWork); }
+void MainWindow::OnStopWorkMenu() { OnMenuSession(StopWork); }
+
+void MainWindow::OnLeaveGameMenu() {
+  QPointer<MainWindow> window(this);
+  OnMenuSession([window](AccountSession& session) {
+    LeaveGame(session);
+    if (!window) return;
+    window->hosting_button_->setEnabled(false);
+    window->host_to_server_action_->setEnabled(false);
+  });
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (IsQuitting()) {
+    event->accept();
+    return;
+  }
+  // A second close while the question is open asks nothing more.
+  event->ignore();
+  if (asking_to_close_) return;
+  asking_to_close_ = true;
+  QPointer<MainWindow> window(this);
+  const MessageAnswer answer =
+      MessageBox::Show("确定要退出吗？", "提示", MessageIcon::kQuestion, MessageButtons::kOkCancel);
+  if (!window) return;
+  asking_to_close_ = false;
+  if (answer == MessageAnswer::kOk) {
+    EndProgram();
+    event->accept();
+  }
 }

@@ -7,14 +7,21 @@
 // Controls sit where the window's design puts them; start-up then makes the window shorter and
 // moves the bottom panel up into the place of the advertisement group box it hides.
 #include <QMainWindow>
+#include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
 
 #include "core/account_log.h"
 
+class AccountInfoPanel;
 class AccountListView;
+class AccountManagerWindow;
+class CharacterPages;
+class QAction;
+class QMenu;
 class GlobalHotKey;
 class LoginBrowserWindow;
 class QCheckBox;
@@ -28,7 +35,17 @@ class QPushButton;
 class QTabWidget;
 class QTimer;
 class QTreeWidget;
+struct AccountSession;
 struct QuestListRow;
+class MainWindow;
+
+// Windows with code of their own that the menus and buttons open; a hook not installed opens
+// nothing. The settings window is shown once and raised when open already.
+extern std::function<void(MainWindow&)> g_open_settings_window;
+extern std::function<void(MainWindow&)> g_open_debug_window;
+
+// The one way out of the program: every wait ends from here on, then the event loop returns.
+void EndProgram();
 
 class MainWindow : public QMainWindow, public LogBox {
   Q_OBJECT
@@ -53,6 +70,28 @@ class MainWindow : public QMainWindow, public LogBox {
   void OnWebLoginMenu();
   ~MainWindow() override;
 
+  // Menus and buttons.
+  void OnExitMenu();
+  void OnSettingsMenu();
+  void OnLookupMenu() {}
+  void OnAboutMenu();
+  void OnTestMenu();
+  void OnSettingsButton();
+  void OnClearLogButton();
+  // The account list: without a current row no menu; otherwise the menu takes the row's
+  // session for the command chosen from it, and pops up at `global`. False when no menu shows.
+  bool OnAccountListRightClick(QPoint global);
+  void OnAccountRowChanged();
+  // The account menu's commands, on the session the menu was opened for.
+  void OnAccountSettingsMenu();
+  void OnRefreshMenu();
+  void OnReenterGameMenu();
+  void OnOpenWebGameMenu();
+  void OnStartWorkMenu();
+  void OnPauseWorkMenu();
+  void OnStopWorkMenu();
+  void OnLeaveGameMenu();
+
   AccountListView* accountList() const { return account_list_; }
   QPlainTextEdit* logBox() const { return log_box_; }
   QCheckBox* writeLogFileCheck() const { return write_log_file_check_; }
@@ -65,6 +104,12 @@ class MainWindow : public QMainWindow, public LogBox {
   QFrame* bottomPanel() const { return bottom_panel_; }
   QFrame* hostingPanel() const { return hosting_panel_; }
   QComboBox* hostingServerBox() const { return hosting_server_box_; }
+  QMenu* accountMenu() const { return account_menu_; }
+  QPushButton* hostingButton() const { return hosting_button_; }
+  QAction* hostToServerAction() const { return host_to_server_action_; }
+  QAction* stopHostingAction() const { return stop_hosting_action_; }
+  AccountInfoPanel* infoPanel() const { return info_panel_; }
+  CharacterPages* characterPages() const { return character_pages_; }
 
   // Replaces the rows of "任务_列表框".
   void FillQuestList(const std::vector<QuestListRow>& rows);
@@ -73,10 +118,20 @@ class MainWindow : public QMainWindow, public LogBox {
   void AppendLogLines(std::string_view lines) override;
   bool WriteLogFileTicked() const override;
 
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
  private:
+  void BuildMenus();
+  void BuildAccountMenu();
+  void InstallRefreshers();
+  // Runs `command` on the session the account menu was opened for, if it is still listed.
+  void OnMenuSession(const std::function<void(AccountSession&)>& command);
+  // Selects the session's row for the windows that work on g_selected_account and opens the
+  // settings window.
+  void SelectAndOpenSettings(int32_t row);
   QWidget* BuildUpperArea(QWidget* parent);
   QGroupBox* BuildAccountGroup();
-  QGroupBox* BuildInfoPanel();
   QTabWidget* BuildMainTabs();
   QWidget* BuildQuestPage();
   void BuildBottomAreas(QWidget* parent);
@@ -104,4 +159,16 @@ class MainWindow : public QMainWindow, public LogBox {
   QTimer* cycle_timer_ = nullptr;
   QTimer* pulse_timer_ = nullptr;
   std::unique_ptr<GlobalHotKey> hot_key_;
+  AccountInfoPanel* info_panel_ = nullptr;
+  CharacterPages* character_pages_ = nullptr;
+  QPushButton* hosting_button_ = nullptr;
+  QMenu* account_menu_ = nullptr;
+  QAction* host_to_server_action_ = nullptr;
+  QAction* stop_hosting_action_ = nullptr;
+  QAction* hosting_separator_ = nullptr;
+  // The session of the row the account menu was opened on.
+  std::weak_ptr<AccountSession> menu_session_;
+  QPointer<AccountManagerWindow> account_manager_;
+  QPointer<LoginBrowserWindow> login_browser_;
+  bool asking_to_close_ = false;
 };

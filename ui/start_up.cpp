@@ -45,7 +45,7 @@ void OnMainWindowCreated(MainWindow& window) {
   const bool go_on = CheckForUpdate();
   if (!guard || IsQuitting()) return;
   if (!go_on) {
-    QCoreApplication::exit(0);
+    EndProgram();
     return;
   }
   ApplySkin(kSkinHue, kSkinSaturation, kSkinBrightness);

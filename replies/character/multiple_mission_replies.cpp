@@ -25,10 +25,6 @@ constexpr int32_t kFullTeam = 3;
 
 TeamDungeonState& Team(AccountSession& session) { return session.activity.team; }
 
-int32_t OwnPlayerId(const AccountSession& session) {
-  return TextToInt32(session.connection.player_id);
-}
-
 // A team entry as the open reply lists it and the new-team notice sends it.
 std::optional<TeamDungeonEntry> ReadTeamEntry(const ReplyReader& entry) {
   TeamDungeonEntry team;
@@ -248,7 +244,6 @@ void OnMultipleMission_get_player_team_info(AccountSession& session, const Json&
   std::optional<ReplyReader> members = r.Group(1);
   if (!members) return;
   TeamDungeonState& state = Team(session);
-  const int32_t own = OwnPlayerId(session);
   state.in_team = 0;
   if (*leader > 0) {
     const size_t count = members->Size();
@@ -257,11 +252,11 @@ void OnMultipleMission_get_player_team_info(AccountSession& session, const Json&
       if (!member) return;
       std::optional<int32_t> player = member->Int(0);
       if (!player) return;
-      if (*player == own) state.in_team = 1;
+      if (IsOwnPlayerId(session, *player)) state.in_team = 1;
     }
   }
   if (!state.in_team) state.team_id = 0;
-  if (members->Size() >= kFullTeam && *leader == own)
+  if (members->Size() >= kFullTeam && IsOwnPlayerId(session, *leader))
     MultipleMission_fight_multiple_mission(session);
 }
 

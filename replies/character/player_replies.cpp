@@ -57,10 +57,7 @@ const PlayerDataKey kPlayerDataKeys[] = {
     {"Player.QUEST_GIFT_BAG"},
 };
 
-bool IsOwnPlayer(const AccountSession& session, int32_t player_id) {
-  return player_id == TextToInt32(session.connection.player_id);
-}
-
+// Before the login's reply the own id is unknown, and it must not pass for a reply's id 0.
 }  // namespace
 
 void DispatchPlayerReply(AccountSession& session, std::string_view action, const Json& reply) {
@@ -162,7 +159,7 @@ void OnPlayer_practice_notify(AccountSession& session, const Json& reply) {
   if (start || cancel) {
     std::optional<int32_t> player_id = r.Int(1);
     if (!player_id) return;
-    own = IsOwnPlayer(session, *player_id);
+    own = IsOwnPlayerId(session, *player_id);
   }
   if (start && own) {
     flags.practising = 1;

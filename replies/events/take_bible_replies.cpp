@@ -90,14 +90,13 @@ void OnTakeBible_open_take_bible(AccountSession& session, const Json& reply) {
   if (!entries) return;
   std::vector<EscortEntry>& escorts = session.activity.escorts;
   escorts.clear();
-  const int64_t own_id = TextToInt32(session.connection.player_id);
   const int64_t now = session.connection.server_time;
   for (size_t k = 0; k < entries->Size(); ++k) {
     std::optional<ReplyReader> entry = entries->Group(k);
     if (!entry) return;
     std::optional<int32_t> player_id = entry->Int(0);
     if (!player_id) return;
-    if (*player_id == own_id) {
+    if (IsOwnPlayerId(session, *player_id)) {
       std::optional<int64_t> arrival = entry->Int64(3);
       if (!arrival) return;
       // Before the server has told its clock the difference would be decades.

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <cstdlib>
 #include <map>
 #include <optional>
 
@@ -48,6 +49,9 @@ std::optional<std::string> RunPeer(const QString& mode, const std::string& input
   return p.readAllStandardOutput().toStdString();
 }
 
+// Where the peer must run (CI sets VELMORA_REQUIRE_PEER), a peer that cannot is a failure.
+bool PeerRequired() { return std::getenv("VELMORA_REQUIRE_PEER") != nullptr; }
+
 std::string StripComments(const std::string& text) {
   std::string out;
   for (const auto& v : ParseVectors(text))
@@ -69,6 +73,7 @@ Variant Dict(std::initializer_list<std::pair<const char*, Variant>> entries) {
 TEST(Amf3Peer, PeerEncodingsMatchGoldenAndReadHere) {
   std::string why;
   auto out = RunPeer(QStringLiteral("encode"), "", &why);
+  if (!out && PeerRequired()) FAIL() << why;
   if (!out) GTEST_SKIP() << why;
   EXPECT_EQ(*out, StripComments(ReadFile(GoldenPath())))
       << "the peer's encodings changed: regenerate tests/amf3/golden/amf3_ts_vectors.txt";
@@ -136,6 +141,7 @@ TEST(Amf3Peer, OurEncodingsReadThereAsTheSameValues) {
   }
   std::string why;
   auto out = RunPeer(QStringLiteral("decode"), input, &why);
+  if (!out && PeerRequired()) FAIL() << why;
   if (!out) GTEST_SKIP() << why;
   size_t seen = 0;
   for (const auto& line : QString::fromStdString(*out).split(QLatin1Char('\n'))) {

@@ -158,7 +158,8 @@ TEST_F(SchedulingTimersTest, ExecuteTickStartsTheTimedActivitiesOfRunningRows) {
 }
 
 // A running account whose keep-alive went unanswered is reconnected and ends the tick; its page
-// cannot be fetched here, so the reconnect fails, and its watchdog no longer stands at 30.
+// cannot be fetched here, so the reconnect fails: its watchdog no longer stands at 30, and it is
+// left as a closed link is, "连接断开" without a socket, for the automation pass to reconnect.
 TEST_F(SchedulingTimersTest, ExecuteTickReconnectsAnUnansweredAccountAndStops) {
   SteppingWaitClock clock(50);
   std::vector<std::string> calls;
@@ -178,21 +179,30 @@ TEST_F(SchedulingTimersTest, ExecuteTickReconnectsAnUnansweredAccountAndStops) {
                                60000))
       << log_.text;
   EXPECT_EQ(b->countdowns[CountdownSlot::watchdog], 0);
-  EXPECT_EQ(RowState(2), Gbk(u8"正常运行"));  // the watchdog's reconnect leaves the row alone
+  EXPECT_EQ(RowState(2), Gbk(u8"连接断开"));
+  EXPECT_EQ(b->connection.link_state, "offline");
+  EXPECT_EQ(b->connection.socket, nullptr);
   calls.clear();
   OnExecuteTimer();
-  EXPECT_EQ(calls, (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"a", "c"}));
 }
 
 TEST_F(SchedulingTimersTest, PulseSendsTheKeepAliveWhereALinkCanTakeIt) {
   SteppingWaitClock clock(50);
   auto open = List("open");
   auto opening = List("opening", "step2");
+  opening->connection.opening = true;
   auto logging_in = List("logging in", "step3");
   logging_in->connection.player_id.clear();
+  logging_in->connection.opening = true;
   auto replaced = List("replaced");
   replaced->connection.reconnecting = true;
   auto closed = List("closed", "offline");
+  // Links that stopped half-way open: no request goes out on them, but the watchdog is armed,
+  // so a running account among them is reconnected.
+  auto stuck = List("stuck", "step2");
+  auto stuck_login = List("stuck login", "step3");
+  stuck_login->connection.player_id.clear();
   std::vector<std::string> sent;
   SetRequestSinkForTests([&](AccountSession& s, const Bytes&) {
     sent.push_back(s.connection.account_key);
@@ -204,6 +214,8 @@ TEST_F(SchedulingTimersTest, PulseSendsTheKeepAliveWhereALinkCanTakeIt) {
   EXPECT_EQ(sent, (std::vector<std::string>{"open", "closed"}));
   EXPECT_EQ(open->countdowns[CountdownSlot::watchdog], 1);
   EXPECT_EQ(closed->countdowns[CountdownSlot::watchdog], 1);  // counts up to the reconnect
+  for (const auto& s : {stuck, stuck_login})
+    EXPECT_EQ(s->countdowns[CountdownSlot::watchdog], 1) << s->connection.account_key;
   for (const auto& s : {opening, logging_in, replaced})
     EXPECT_EQ(s->countdowns[CountdownSlot::watchdog], 0) << s->connection.account_key;
 }

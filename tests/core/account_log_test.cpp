@@ -20,6 +20,12 @@ TEST(LogTimestamp, TwoDigitsEach) {
                   .hasMatch());
 }
 
+std::u8string Repeat(std::u8string_view text, int times) {
+  std::u8string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 class LogAccountLineTest : public ::testing::Test {
  protected:
   LogAccountLineTest() {
@@ -91,6 +97,14 @@ TEST_F(LogAccountLineTest, FileNames) {
       {5, "../../x", QStringLiteral(u"5_.._.._x的挂机日志.log")},
       {6, "a/b\\c", QStringLiteral(u"6_a_b_c的挂机日志.log")},
       {7, Gbk(u8"癨名"), QStringLiteral(u"7_癨名的挂机日志.log")},  // B0 5C is one character
+      // Longer names are cut at the end of the nickname, by whole characters, to 255 bytes of
+      // UTF-8: "8_" and the suffix take 21, a GBK character 3.
+      {8, Gbk(Repeat(u8"仙", 100)), QStringLiteral(u"8_") + QString(78, u'仙') +
+                                       QStringLiteral(u"的挂机日志.log")},
+      {9, "a" + Gbk(Repeat(u8"仙", 100)), QStringLiteral(u"9_a") + QString(77, u'仙') +
+                                             QStringLiteral(u"的挂机日志.log")},
+      {4, std::string(240, 'x'), QStringLiteral(u"4_") + QString(234, u'x') +
+                                     QStringLiteral(u"的挂机日志.log")},
   };
   for (const Case& c : cases) {
     AccountSession s;
@@ -98,8 +112,9 @@ TEST_F(LogAccountLineTest, FileNames) {
     s.player.nickname = c.nickname;
     LogAccountLine(s, 0, "line");
     EXPECT_TRUE(LogFiles().contains(c.file)) << c.file.toStdString();
+    EXPECT_LE(c.file.toUtf8().size(), 255);
   }
-  EXPECT_EQ(LogFiles().size(), 4);
+  EXPECT_EQ(LogFiles().size(), 7);
   EXPECT_TRUE(QDir(run_dir_.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
 }
 

@@ -120,6 +120,48 @@ TEST_F(ReplyDecoding, BadCompressedStreamsAreDropped) {
   EXPECT_EQ(DecodeReply(Compress(big_raw)).action, "server_time");
 }
 
+// Mod_Test_Base.nested: a group A of entries [byte, group B of bytes, group C of bytes], then a
+// group D of bytes. Every value and every entry is one field: with `entries` entries in A (each
+// with a full B of 65535 and an empty C) and `d` entries in D, the reply has
+// 2 + entries * 131074 + 2 * d fields.
+std::string NestedPayload(int entries, int d) {
+  std::string raw = FromHex("03 05");
+  auto count = [&raw](int n) {
+    raw.push_back(static_cast<char>(n >> 8));
+    raw.push_back(static_cast<char>(n & 0xFF));
+  };
+  count(entries);
+  for (int e = 0; e < entries; ++e) {
+    raw.push_back('\x01');
+    count(65535);
+    raw.append(65535, '\x02');
+    count(0);
+  }
+  count(d);
+  raw.append(static_cast<size_t>(d), '\x03');
+  return raw;
+}
+
+TEST_F(ReplyDecoding, ReplyOfMoreThanAMillionFieldsIsDropped) {
+  ASSERT_EQ(kMaxReplyFields, 1000000u);
+  const DecodedMessage at_cap = DecodeReply(Compress(NestedPayload(7, 41240)));  // 1,000,000
+  EXPECT_EQ(at_cap.error, "");
+  EXPECT_EQ(at_cap.action, "nested");
+  EXPECT_EQ(at_cap.reply.At(0).Size(), 7u + 41240u);  // A and D share their collecting array
+
+  const DecodedMessage past_cap = DecodeReply(Compress(NestedPayload(7, 41241)));
+  EXPECT_NE(past_cap.error, "");
+  EXPECT_EQ(past_cap.reply.Size(), 0u);
+
+  // Nearly 16 MiB of fields from a small reply: dropped without building them all.
+  const std::string bomb = Compress(NestedPayload(255, 0));
+  EXPECT_LT(bomb.size(), 24u * 1024);
+  const DecodedMessage dropped = DecodeReply(bomb);
+  EXPECT_EQ(dropped.error,
+            Gbk(u8"Mod_Test_Base.nested的回复字段超过1000000个"));
+  EXPECT_EQ(dropped.reply.Size(), 0u);
+}
+
 // An independent stream: made with zlib's deflate at another level and window, not compress().
 TEST_F(ReplyDecoding, InflatesStreamsOfOtherSettings) {
   std::string raw = FromHex("00 16 00 00 30 39");

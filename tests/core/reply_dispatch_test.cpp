@@ -290,7 +290,7 @@ TEST_F(ReplyDispatchTest, AwaitedReplyEndsTheWait) {
   }
   EXPECT_EQ(session_->connection.server_time, 12345);
   ASSERT_EQ(Logged().size(), 1u);
-  EXPECT_EQ(Logged()[0].rfind(Gbk(u8"->回复已丢弃："), 0), 0u) << Logged()[0];
+  EXPECT_EQ(Logged()[0], Gbk(u8"->回复已丢弃：压缩的回复无法解压（数据损坏，或解压后超过16MB）"));
 }
 
 TEST_F(ReplyDispatchTest, EveryHandledModuleHasItsDispatcher) {
@@ -370,6 +370,8 @@ TEST_F(ReplyDispatchTest, RedrawsFollowRepliesOfTheSelectedAccount) {
   session_->player.nickname = "A";
   AccountSession& b = List("10002", "B");
   AccountSession& twin = List("10003", "B");
+  List("10004", "");
+  AccountSession& blank_b = List("10005", "");
   struct Case {
     const char* name;
     AccountSession* replying;
@@ -380,8 +382,10 @@ TEST_F(ReplyDispatchTest, RedrawsFollowRepliesOfTheSelectedAccount) {
       {"player reply of the selected account", &b, 2, player, "info 10002"},
       {"another account is selected", &b, 1, player, ""},
       {"none selected", &b, 0, player, ""},
-      {"selection past the end", &b, 4, player, ""},
-      {"the same nickname counts as selected", &twin, 2, player, "info 10003"},
+      {"selection past the end", &b, 6, player, ""},
+      {"another account of the same nickname", &twin, 2, player, ""},
+      {"both nicknames still empty", &blank_b, 4, player, ""},
+      {"the selected one of the empty nicknames", &blank_b, 5, player, "info 10005"},
       {"team dungeon", &b, 2, team, "team 10002"},
       {"world boss", &b, 2, boss, "boss 10002"},
       {"heroes war", &b, 2, war, "war 10002"},

@@ -143,6 +143,34 @@ TEST_F(RequestEncoding, RefusalReasonsNameKindsNotValues) {
   EXPECT_EQ(r.error.find("secret"), std::string::npos) << r.error;
 }
 
+// The reasons go into the account's log behind "->请求未发送：", in the log's own language.
+TEST_F(RequestEncoding, RefusalReasonsAsTheLogShowsThem) {
+  struct Case {
+    const char* module;
+    const char* action;
+    const char* args;
+    const char8_t* reason;
+  } cases[] = {
+      {"Mod_Test_Base", "nothing", "[]", u8"协议表中没有此请求：Mod_Test_Base nothing"},
+      {"Mod_Test_Base", "int", "['x']", u8"int：IntUtil字段要数字，不是文本"},
+      {"Mod_Test_Base", "text", "[1]", u8"text：StringUtil字段要文本，不是整数"},
+      {"Mod_Test_Base", "bool", "[1.5]", u8"bool：BooleanUtil字段要布尔值，不是小数"},
+      {"Mod_Test_Base", "int_text", "[1]", u8"int_text：2个字段却有1个参数"},
+      {"Mod_Test_Base", "group", "[7]", u8"group：重复组要条目列表，不是整数"},
+      {"Mod_Test_Base", "badtype", "[1]", u8"badtype：字段类型既非类型名也非组：7"},
+      {"Mod_Test_Base", "int", "[1,", u8"int：参数列表无法解析"},
+  };
+  for (const Case& c : cases) {
+    EncodedRequest r = BuildRequest(c.module, c.action, c.args);
+    EXPECT_EQ(r.error, Gbk(c.reason)) << c.action << " " << c.args;
+  }
+  Json values = Json::NewArray();
+  std::string big(65536, 'a');
+  json_object_array_add(values.get(), json_object_new_string_len(big.data(), 65536));
+  EXPECT_EQ(BuildRequestFromValues("Mod_Test_Base", "text", values).error,
+            Gbk(u8"text：文本长于65535字节"));
+}
+
 TEST(ShippedRequests, GoldenFrames) {
   InitCodecNames();
   LoadProtocolTables();

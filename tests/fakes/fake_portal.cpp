@@ -510,7 +510,7 @@ void FakePortal::ServeYaowan() {
         " + \"&player_name=hero12\" + \"&hash_code=HC12\" + \"&time=1355000000\" + "
         "\"&source=vaz\" + \"&regdate=1354000000\" + \"&id_card=1\" + \"&server_id=s12\";"
         "</script>";
-    return HttpTestResponse::Text(page).With("Set-Cookie", "vazsess=V12; Path=/");
+    return HttpTestResponse::Text(page).With("Set-Cookie", YaowanGameCookie() + "; Path=/");
   });
 }
 
@@ -554,7 +554,7 @@ HttpTestResponse FakePortal::QqGamePage(const std::string& portal) {
   flashvars += " + \"&player_name=hero\" + \"&hash_code=HC1\" + \"&time=1355000000\"";
   HttpTestResponse response =
       HttpTestResponse::Text("<script>var flashvars = " + flashvars + ";</script>");
-  response.With("Set-Cookie", "gamesess=G1; Path=/");
+  response.With("Set-Cookie", QqGameCookie() + "; Path=/");
   return response;
 }
 

@@ -49,6 +49,9 @@ class FakePortal {
   static constexpr char kWebLoginPage[] = "http://ptlogin2.web-fake.com/weblogin.html";
   static constexpr char kWebAppHost[] = "rc.web-fake.com";
   static constexpr char kWebGameHost[] = "s1.app100616996.webapp.test";
+  // The cookies the game pages set: longer than 1,024 characters, as real game sites' can be.
+  static std::string QqGameCookie() { return "gamesess=G1" + std::string(1500, 'q'); }
+  static std::string YaowanGameCookie() { return "vazsess=V12" + std::string(1500, 'y'); }
 
   FakePortal();
 

@@ -22,6 +22,7 @@
 #include "link/game_link.h"
 #include "link/game_login.h"
 #include "link/game_page.h"
+#include "login/game_hand_over.h"
 #include "platform/game_socket.h"
 #include "platform/text_codec.h"
 #include "platform/wait_pumping.h"
@@ -36,7 +37,8 @@ namespace {
 constexpr char kPlayer[] = "Mod_Player_Base";
 constexpr char kKey[] = "10001";
 constexpr char kHash[] = "SECRETHASH";
-constexpr char kCookie[] = "COOKIESECRET";
+// Longer than 1,024 characters: the whole cookie text is kept.
+const std::string kCookie = "COOKIESECRET" + std::string(1500, 'c');
 // Generous: the stepping clock makes a second of it a few real milliseconds.
 constexpr int kLongMs = 600000;
 
@@ -397,7 +399,7 @@ TEST_F(GameLoginE2eTest, CloseDuringTheReconnectOnlyMarksTheLinkClosed) {
     int close_lines;
   } cases[] = {
       {"after a close", true, u8"连接断开", 2},
-      {"by the watchdog", false, u8"正常运行", 1},
+      {"by the watchdog", false, u8"连接断开", 1},
   };
   const Bytes welcome = server_->Frame(kPlayer, "login", "[9,812,0,0]");
   RunSecondTimer(5);
@@ -505,6 +507,120 @@ TEST_F(GameLoginE2eTest, RemovedDuringItsReconnectIsLeftAlone) {
   EXPECT_NE(log_.text.find(Gbk(u8"->重新连接成功！")), std::string::npos) << log_.text;
   EXPECT_EQ(log_.text.find(Gbk(u8"->登录游戏失败！")), std::string::npos) << log_.text;
   EXPECT_TRUE(WaitPumpingUntil([] { return g_sessions.empty(); }, kLongMs));
+}
+
+// A running account whose server goes silent and then refuses the new link: the watchdog's
+// reconnect fails and leaves the account as a close does ("连接断开", link closed, no socket),
+// where the keep-alive still arms its watchdog and the automation pass takes it up again. Once
+// the server is back, the next pass brings the account online and running.
+TEST_F(GameLoginE2eTest, SilentThenRefusingServerIsOnlineAgainAfterTheNextPass) {
+  const std::vector<CycleRoutine> saved = CycleRoutines();
+  for (CycleRoutine& routine : CycleRoutines()) routine.run = [](AccountSession&) {};
+  server_->Silence(kPlayer, "server_time");
+  auto session = LogIn();
+  session->settings.auto_reconnect = 1;
+  SetRowState(1, kRunStateRunning);
+  SetPage(GamePage(QqParams(1)));  // nothing listens there: the connect is refused
+  RunSecondTimer(5);
+  RunExecuteTimer(5);
+
+  OnPulseTimer();
+  ASSERT_TRUE(LogHas(Gbk(u8"->重新连接失败！"))) << log_.text;
+  EXPECT_EQ(RowState(1), Gbk(u8"连接断开"));
+  EXPECT_EQ(session->connection.link_state, "offline");
+  EXPECT_EQ(session->connection.socket, nullptr);
+  EXPECT_FALSE(session->connection.reconnecting);
+  EXPECT_FALSE(session->connection.opening);
+  // Not left in a state nothing moves: the keep-alive still arms the watchdog.
+  OnPulseTimer();
+  EXPECT_GT(session->countdowns[CountdownSlot::watchdog], 0);
+  EXPECT_EQ(CountOf(log_.text, Gbk(u8"重新连接失败！")), 1) << log_.text;
+
+  // The server is back: the next pass reconnects the "连接断开" row, and it runs again.
+  server_->Reply(kPlayer, "server_time", "[1700000123]");
+  SetPage(GamePage(QqParams(server_->GamePort())));
+  ASSERT_EQ(RowState(1), Gbk(u8"连接断开"));
+  RunAutomationCycle();
+  ASSERT_TRUE(WaitPumpingUntil([] { return !AutomationPassRunning(); }, kLongMs));
+  EXPECT_EQ(CountOf(log_.text, Gbk(u8"->重新连接成功！")), 1) << log_.text;
+  EXPECT_EQ(RowState(1), Gbk(u8"正常运行"));
+  EXPECT_EQ(session->connection.link_state, "online");
+  OnPulseTimer();
+  ASSERT_TRUE(WaitForFibers(kLongMs));  // the keep-alive waits for its reply in its fiber
+  EXPECT_EQ(session->countdowns[CountdownSlot::watchdog], 0);
+  EXPECT_GE(session->connection.server_time, 1700000123);  // the second timer goes on counting
+  CycleRoutines() = saved;
+}
+
+// A re-login of an account that is online opens and logs in its new link beside the old one;
+// the old link goes on untouched unless the new one got into the game.
+TEST_F(GameLoginE2eTest, ReLoginReplacesTheLinkOnlyOnceTheNewOneIsIn) {
+  InstallGameLinkRoutines();
+  const Bytes welcome = server_->Frame(kPlayer, "login", "[9,812,0,0]");
+  const Bytes refused = server_->Frame(kPlayer, "login", "[13,0,0,0]");
+  struct Case {
+    const char* name;
+    bool page_refuses;  // the new page names a port nothing listens on
+    bool login_refused;
+    bool replaced;
+    const char8_t* last_line;
+  } cases[] = {
+      {"the game server refuses the link", true, false, false, u8"->连接游戏失败！"},
+      {"the game server refuses the login", false, true, false, u8"->登录游戏失败！"},
+      {"the new link gets in", false, false, true, u8"->登录游戏成功！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReleaseAllSessions();
+    server_->ClearRequests();
+    SetPage(GamePage(QqParams(server_->GamePort())));
+    const int first_link = server_->ConnectionCount() + 1;
+    server_->AnswerWith(kPlayer, "login",
+                        [&, first_link, c](const FakeRequest& r) {
+                          return FakeAnswer{FakeSend{
+                              r.connection == first_link || !c.login_refused ? welcome : refused}};
+                        });
+    server_->Reply(kPlayer, "server_time", "[1700000001]");
+    auto session = LogIn();
+    SetRowState(1, kRunStateRunning);
+    const int links = server_->ConnectionCount();
+
+    AccountSession again;
+    again.connection.account_key = kKey;
+    again.connection.game_url = http_.Url("/game");
+    if (c.page_refuses) SetPage(GamePage(QqParams(1)));
+    ParseGamePage(again, Utf8ToText(HttpRequest(again.connection.game_url)));
+    std::vector<std::string> lines;
+    const auto entered =
+        ListAndEnterGame(again, [&](std::string_view line) { lines.emplace_back(line); });
+    EXPECT_EQ(entered != nullptr, c.replaced);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), Gbk(c.last_line));
+    ASSERT_EQ(g_sessions.size(), 1u);
+    EXPECT_EQ(g_sessions[0], session);
+    EXPECT_EQ(RowState(1), Gbk(u8"正常运行"));
+    EXPECT_EQ(session->connection.link_state, "online");
+    EXPECT_EQ(session->connection.player_id, "812");
+    ASSERT_NE(session->connection.socket, nullptr);
+
+    // The keep-alive goes out on the account's link (the old one, or the new one that replaced
+    // it) and its reply comes back there.
+    const int expected_link = c.replaced ? links + 1 : first_link;
+    EXPECT_TRUE(WaitPumpingUntil(
+        [&] { return server_->OpenConnectionCount() == 1; }, kLongMs));
+    server_->ClearRequests();
+    session->connection.server_time = 0;
+    OnPulseTimer();
+    ASSERT_TRUE(WaitForFibers(kLongMs));  // the keep-alive waits for its reply in its fiber
+    EXPECT_EQ(session->countdowns[CountdownSlot::watchdog], 0);
+    EXPECT_EQ(session->connection.server_time, 1700000001);
+    const std::vector<FakeRequest> requests = server_->Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].action, "server_time");
+    EXPECT_EQ(requests[0].connection, expected_link);
+    EXPECT_EQ(log_.text.find(Gbk(u8"断开连接")), std::string::npos) << log_.text;
+  }
+  SetGameLinkRoutines({});
 }
 
 // Two accounts lose their links while their game page cannot be had: the reconnects fail and

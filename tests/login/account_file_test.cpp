@@ -11,6 +11,7 @@
 #include "platform/run_directory.h"
 #include "tests/support/test_doubles.h"
 #include "tests/support/test_support.h"
+#include "tests/support/unreadable_file.h"
 
 namespace {
 
@@ -245,6 +246,38 @@ TEST_F(AccountFileTest, FailedWriteIsReportedAndLosesNothing) {
   ASSERT_EQ(g_account_records.size(), 1u);
   EXPECT_EQ(g_account_records[0].password, "secret");
   EXPECT_TRUE(QDir(run_dir_.path()).entryList({"*.tmp-*"}, QDir::Files).isEmpty());
+}
+
+// A file that is there but cannot be read (its mode 0200; see ScopedUnreadableFile for root)
+// loads as no accounts; saving that empty list over it would lose every account in it.
+TEST_F(AccountFileTest, UnreadableFileIsNeverSavedOver) {
+  const std::string kept = "QQ,S,1,1,10001,EL\r\n";
+  WriteFile(kept);
+  RecordingMessageBoxes boxes;
+  {
+    ScopedUnreadableFile unreadable(FilePath());
+    ASSERT_TRUE(unreadable.Unreadable());
+    EXPECT_EQ(LoadAccountFile(), 0);
+    EXPECT_TRUE(g_account_records.empty());
+    EXPECT_TRUE(AccountFileUnreadable());
+    g_account_records.push_back(Record("QQ", "S", 2, "10002", "pw"));
+    EXPECT_EQ(SaveAccountFile(), 0);
+  }
+  EXPECT_EQ(ReadFile(), kept);
+  ASSERT_EQ(boxes.shown.size(), 2u);
+  for (const auto& box : boxes.shown) {
+    EXPECT_EQ(box.title, Gbk(u8"提示"));
+    EXPECT_EQ(box.text, kAccountFileUnreadableText);
+  }
+
+  // Readable again: the next load reads it, and saving works again.
+  EXPECT_EQ(LoadAccountFile(), 1);
+  EXPECT_FALSE(AccountFileUnreadable());
+  ASSERT_EQ(g_account_records.size(), 1u);
+  EXPECT_EQ(SaveAccountFile(), 1);
+  EXPECT_EQ(LoadAccountFile(), 1);
+  ASSERT_EQ(g_account_records.size(), 1u);
+  EXPECT_EQ(g_account_records[0].account, "10001");
 }
 
 TEST(AccountFields, RefuseAndStripTheSeparators) {

@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/file_io.h"
+#include "platform/run_directory.h"
 #include "tests/support/test_doubles.h"
 #include "tests/support/test_support.h"
+#include "tests/support/unreadable_file.h"
 
 namespace {
 
@@ -141,6 +148,27 @@ TEST_F(AccountManagerTest, AddModifyDeleteKeepTheEditedRecord) {
   ASSERT_EQ(LoadAccountFile(), 1);
   EXPECT_EQ(Accounts(), (std::vector<std::string>{"b"}));
   EXPECT_TRUE(boxes_.shown.empty());
+}
+
+// The manager holds no accounts of an Account.txt it could not read; it commits nothing until a
+// load has read the file, so the accounts in it survive.
+TEST_F(AccountManagerTest, NothingIsCommittedOverAnUnreadableFile) {
+  ASSERT_TRUE(CommitAccountPanel(Panel("kept"), false).committed);
+  const std::optional<std::string> before = ReadFileBytes(RunDirPath({"Account.txt"}));
+  {
+    ScopedUnreadableFile unreadable(RunDirPath({"Account.txt"}));
+    ASSERT_TRUE(unreadable.Unreadable());
+    EXPECT_EQ(LoadAccountFile(), 0);
+    const CommitOutcome out = CommitAccountPanel(Panel("new"), false);
+    EXPECT_FALSE(out.committed);
+    EXPECT_EQ(out.message, kAccountFileUnreadableText);
+    EXPECT_TRUE(g_account_records.empty());
+  }
+  EXPECT_EQ(ReadFileBytes(RunDirPath({"Account.txt"})), before);
+  ASSERT_EQ(LoadAccountFile(), 1);
+  EXPECT_EQ(Accounts(), (std::vector<std::string>{"kept"}));
+  EXPECT_EQ(CommitAccountPanel(Panel("new"), false).message, Gbk(u8"添加完成"));
+  EXPECT_EQ(Accounts(), (std::vector<std::string>{"kept", "new"}));
 }
 
 }  // namespace

@@ -275,7 +275,7 @@ TEST_F(PortalLoginE2e, QzoneLoginWithCaptcha) {
   EXPECT_EQ(s.connection.player_id, "OPENID1");
   EXPECT_EQ(s.connection.game_url, "http://" + Host("s1.qzonegame.test") + "/game.php?seqid=77");
   EXPECT_EQ(s.connection.base_url, "http://" + Host("s1.qzonegame.test") + "/");
-  EXPECT_EQ(s.connection.cookies, "gamesess=G1");
+  EXPECT_EQ(s.connection.cookies, FakePortal::QqGameCookie());  // whole, however long
   EXPECT_NE(page_.find("&player_name=hero"), std::string::npos);
 
   // The portal saw the steps as the portal expects them.
@@ -593,7 +593,7 @@ TEST_F(PortalLoginE2e, YaowanLogin) {
   EXPECT_EQ(s.connection.game_url,
             "http://" + Host("s12.dhsx.yaowan.test") + "/game.php?district=12");
   EXPECT_EQ(s.connection.base_url, "http://" + Host("s12.dhsx.yaowan.test") + "/");
-  EXPECT_NE(s.connection.cookies.find("vazsess=V12"), std::string::npos);
+  EXPECT_NE(s.connection.cookies.find(FakePortal::YaowanGameCookie()), std::string::npos);
   const std::array<std::string, 6> params = {"hero12", "HC12",       "1355000000",
                                              "vaz",    "1354000000", "1"};
   for (size_t i = 0; i < 6; ++i) EXPECT_EQ(s.connection.login_params[i], params[i]);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/gbk_text.h"
 #include "tests/support/test_support.h"
 
@@ -38,6 +41,28 @@ TEST(GbkFind, NeverMatchesInsideACharacter) {
   }
 }
 
+// A start in the middle of a text finds the next character boundary without walking from the
+// front; the boundaries must be those of a walk from the front, also inside long runs of bytes
+// that could be lead or trail bytes.
+TEST(GbkFind, StartInsideTheTextLandsOnTheBoundaryOfAWalkFromTheFront) {
+  const std::string texts[] = {
+      Gbk(u8"中文字符串"),                         // every byte in the lead range
+      Gbk(u8"a中b癩c皘d") + "\xB0",                // trail bytes below the lead range, lone lead
+      std::string("\x81\x81\x81\x40\x81\xFF\xFF\x81"),  // 0xFF as a trail and on its own
+      std::string("x\x81\x81\x81"),
+  };
+  for (const std::string& text : texts) {
+    std::vector<size_t> boundaries;
+    for (size_t i = 0; i < text.size(); i += GbkCharLength(text, i)) boundaries.push_back(i);
+    boundaries.push_back(text.size());
+    for (size_t from = 0; from <= text.size(); ++from) {
+      const size_t expected = *std::lower_bound(boundaries.begin(), boundaries.end(), from);
+      EXPECT_EQ(GbkFind(text, "", from), expected) << ToHex(text) << " from " << from;
+    }
+    EXPECT_EQ(GbkFind(text, "", text.size() + 1), npos);
+  }
+}
+
 TEST(GbkSplit, KeepsEmptyPiecesAndWholeCharacters) {
   struct Case {
     std::string text;
@@ -49,6 +74,9 @@ TEST(GbkSplit, KeepsEmptyPiecesAndWholeCharacters) {
       {"x\r\ny\r\n", "\r\n", {"x", "y", ""}},
       {Gbk(u8"皘|癩"), "|", {Gbk(u8"皘"), Gbk(u8"癩")}},
       {"abc", "", {"abc"}},
+      // A separator matches whole characters only.
+      {Gbk(u8"癩]癩]"), Gbk(u8"]癩"), {Gbk(u8"癩"), "]"}},
+      {std::string("\xB0]]"), "]]", {std::string("\xB0]]")}},
   };
   for (const Case& c : cases) EXPECT_EQ(GbkSplit(c.text, c.separator), c.pieces) << c.text;
 }

@@ -23,6 +23,7 @@
 #include "platform/file_io.h"
 #include "platform/hot_key.h"
 #include "platform/message_box.h"
+#include "platform/wait_pumping.h"
 #include "tests/support/test_doubles.h"
 #include "tests/support/test_support.h"
 #include "ui/account_list_view.h"
@@ -36,10 +37,14 @@ TEST(MainWindow, StartsAndClosesCleanly) {
   QPointer<MainWindow> window = new MainWindow;
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->show();
+  // Closing asks first; OK ends the program.
+  MessageBox::SetNextAnswer(MessageAnswer::kOk);
   QTimer::singleShot(0, window, [&] { window->close(); });
   QTimer::singleShot(5000, qApp, [] { qApp->exit(1); });
   QApplication::setQuitOnLastWindowClosed(true);
   EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_TRUE(IsQuitting());
+  SetQuitting(false);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(window.isNull());
 }

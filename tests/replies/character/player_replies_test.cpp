@@ -250,6 +250,7 @@ TEST_F(PlayerRepliesTest, PracticeNotices) {
     int32_t practice;
     std::u8string logged;
     std::vector<std::string> sent;
+    std::string own_id = "812";
   } cases[] = {
       {"update while time is known", "[76,812]", 120, 1, 120, u8"", {}},
       {"update without time asks for it", "[76,812]", 0, 1, 0, u8"", {ask_practice_data}},
@@ -260,8 +261,13 @@ TEST_F(PlayerRepliesTest, PracticeNotices) {
       {"cancel of another player's", "[79,99]", 50, 0, 50, u8"", {}},
       {"another code", "[80,812]", 50, 0, 50, u8"", {}},
       {"too short", "[77]", 50, 0, 50, u8"", {}},
+      // Before the login's reply the own id is unknown: it is nobody's, not the id 0.
+      {"start before the own id is known", "[77,0]", 50, 0, 50, u8"", {}, ""},
+      {"cancel before the own id is known", "[79,0]", 50, 0, 50, u8"", {}, ""},
+      {"finish before the own id is known", "[78,0]", 50, 0, 0, u8"结束修炼", {}, ""},
   };
   for (const Case& c : cases) {
+    session_.connection.player_id = c.own_id;
     session_.flags.practising = 0;
     session_.countdowns[CountdownSlot::practice] = c.practice_before;
     sent_.clear();

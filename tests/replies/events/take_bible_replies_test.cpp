@@ -138,6 +138,11 @@ TEST_F(TakeBibleRepliesTest, DetailsAndPushesChangeTheFirstEscortOfTheirId) {
   EXPECT_EQ(e[0].level, 45);
   Handle("notify", "[99,[],[],[[7,1,0,0,0,0,0]],[],[]]");  // another kind: nothing
   EXPECT_EQ(e.size(), 3u);
+
+  // While the own id is not known, an escort of id 0 is another player's.
+  session_.connection.player_id.clear();
+  Handle("open_take_bible", "[[[0,1,0,9,0,0,0]],0,3,1,2,0,0,0,0]");
+  EXPECT_EQ(e.size(), 1u);
 }
 
 }  // namespace
