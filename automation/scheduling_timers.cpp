@@ -9,8 +9,11 @@
 #include "core/account_list.h"
 #include "core/account_list_model.h"
 #include "core/account_session.h"
+#include "core/feature_guard.h"
 #include "core/main_timers.h"
+#include "core/request_routine.h"
 #include "link/game_link.h"
+#include "platform/fiber.h"
 #include "platform/gbk_text.h"
 #include "platform/wait_pumping.h"
 #include "requests/player_requests.h"
@@ -38,6 +41,7 @@ void CountSessionDown(AccountSession& session) {
   GameConnection& c = session.connection;
   ++c.server_time;
   if (c.wait_countdown > 0) --c.wait_countdown;
+  CountReplyWaitsDown(session);
   for (size_t i = 0; i < Countdowns::kCount; ++i) {
     const auto slot = static_cast<CountdownSlot>(i);
     int32_t& value = session.countdowns.values[i];
@@ -71,11 +75,41 @@ bool AnyWorldBossEnabled(const AccountSettings& settings) {
   return false;
 }
 
+// One account's share of an execute tick, in a fiber of its own; while it runs, the next ticks
+// leave the account's timed activities alone.
+void RunTimedActivities(const std::shared_ptr<AccountSession>& session) {
+  FeatureGuard guard(*session, "timed_activities");
+  if (!guard || session->removed) return;
+  // Each condition is read afresh: the routine before may have changed it, or stopped,
+  // paused or removed the account.
+  auto still_running = [&] {
+    return !session->removed && !IsQuitting() &&
+           RowState(IndexOfSession(*session)) == kRunStateRunning;
+  };
+  if (AnyWorldBossEnabled(session->settings) &&
+      session->countdowns[CountdownSlot::world_boss] == 0)
+    RunTimedActivity(g_automation_hooks.world_boss, *session);
+  if (!still_running()) return;
+  if (session->settings.auto_multiple_mission &&
+      session->countdowns[CountdownSlot::team_dungeon] == 0)
+    RunTimedActivity(g_automation_hooks.multiple_mission, *session);
+  if (!still_running()) return;
+  if (session->settings.auto_heroes_war && session->countdowns[CountdownSlot::heroes_war] == 0)
+    RunTimedActivity(g_automation_hooks.heroes_war, *session);
+}
+
+void SendKeepAlive(const std::shared_ptr<AccountSession>& session) {
+  FeatureGuard guard(*session, "keep_alive");
+  if (guard && TakesKeepAlive(*session)) Player_server_time(*session);
+}
+
 }  // namespace
 
 void OnExecuteTimer() {
   if (g_execute_tick_running) return;
   TickScope scope(g_execute_tick_running);
+  // Every account's routines run in a fiber of their own: the tick only starts them, so no
+  // account waits for another's.
   const int32_t count = static_cast<int32_t>(g_sessions.size());
   for (int32_t n = 1; n <= count; ++n) {
     if (IsQuitting() || !IsValidAccountIndex(n)) break;
@@ -83,25 +117,11 @@ void OnExecuteTimer() {
     std::shared_ptr<AccountSession> session = g_sessions[static_cast<size_t>(n - 1)];
     if (session->removed) continue;
     if (session->countdowns[CountdownSlot::watchdog] >= kWatchdogLimitSeconds) {
+      StartFiber([session] { ReconnectAccount(*session); });
       // The rows after it wait for the next tick.
-      ReconnectAccount(*session);
       break;
     }
-    // Each condition is read afresh: the routine before may have changed it, or stopped,
-    // paused or removed the account.
-    auto still_running = [&] {
-      return !session->removed && RowState(IndexOfSession(*session)) == kRunStateRunning;
-    };
-    if (AnyWorldBossEnabled(session->settings) &&
-        session->countdowns[CountdownSlot::world_boss] == 0)
-      RunTimedActivity(g_automation_hooks.world_boss, *session);
-    if (!still_running()) continue;
-    if (session->settings.auto_multiple_mission &&
-        session->countdowns[CountdownSlot::team_dungeon] == 0)
-      RunTimedActivity(g_automation_hooks.multiple_mission, *session);
-    if (!still_running()) continue;
-    if (session->settings.auto_heroes_war && session->countdowns[CountdownSlot::heroes_war] == 0)
-      RunTimedActivity(g_automation_hooks.heroes_war, *session);
+    StartFiber([session] { RunTimedActivities(session); });
   }
 }
 
@@ -127,11 +147,13 @@ void OnSecondTimer() {
 void OnPulseTimer() {
   if (g_pulse_tick_running) return;
   TickScope scope(g_pulse_tick_running);
-  // By position, re-reading the list after every wait: sessions may come and go meanwhile.
+  // Each keep-alive goes out in a fiber of its own, so all of them leave with the tick. By
+  // position, re-reading the list after each start: a start runs until its first wait, and
+  // whatever it did may have changed the list.
   for (size_t i = 0; i < g_sessions.size(); ++i) {
     if (IsQuitting()) break;
     std::shared_ptr<AccountSession> session = g_sessions[i];
-    if (TakesKeepAlive(*session)) Player_server_time(*session);
+    if (TakesKeepAlive(*session)) StartFiber([session] { SendKeepAlive(session); });
   }
 }
 

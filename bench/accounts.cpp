@@ -1,7 +1,10 @@
-// Many accounts in one program: N accounts connect and log in to the loopback game server, then
-// idle with the keep-alive ("脉冲时钟", its first tick at once) and the one-second timer running.
-// Reports the program's CPU time per wall second while idle and its resident memory per
-// account beyond what it held before the first login.
+// Many accounts in one program, at the real clock: N accounts connect, log in and load their
+// data side by side against the loopback game server, one keep-alive round goes out, every
+// account runs one pass of a scripted activity of 20 requests, and then the program idles with
+// the keep-alive ("脉冲时钟") and the one-second timer running. Each phase is also timed for one
+// account alone, the yardstick of the side-by-side figures. Reports the program's CPU time per
+// wall second while idle and its resident memory per account (fiber stacks included) beyond
+// what it held before the first login.
 //
 //   bench-accounts [--accounts 100,1000] [--seconds 60]
 //
@@ -12,6 +15,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -29,8 +33,10 @@
 #include "core/protocol.h"
 #include "link/game_link.h"
 #include "link/game_login.h"
+#include "platform/fiber.h"
 #include "platform/game_socket.h"
 #include "platform/wait_pumping.h"
+#include "requests/player_requests.h"
 #include "replies/reply_routes.h"
 #include "tests/fakes/fake_game_server.h"
 
@@ -42,18 +48,6 @@ int64_t SteadyMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
-
-// The logins' fixed pauses (200 ms after every send) would make a thousand logins take many
-// minutes; while they run, the waits' clock goes this many times faster than the wall clock.
-class FastClock : public WaitClock {
- public:
-  explicit FastClock(int64_t factor) : factor_(factor), start_(SteadyMs()) {}
-  int64_t NowMs() override { return start_ + (SteadyMs() - start_) * factor_; }
-
- private:
-  int64_t factor_;
-  int64_t start_;
-};
 
 double CpuSeconds() {
   rusage usage{};
@@ -121,6 +115,44 @@ int ServeGame(int ports_fd, int stop_fd, int argc, char** argv) {
   return 0;
 }
 
+AccountSession LoginRecord(int i, int game_port) {
+  AccountSession login;
+  login.connection.account_key = "bench" + std::to_string(i);
+  login.connection.host = "127.0.0.1";
+  login.connection.port = game_port;
+  login.connection.login_params = {"player" + std::to_string(i), "0123456789abcdef0123",
+                                   "1700000000", "qzone", "20200101", "", "1", "0", "0", "0",
+                                   "0", "0", "0", "0", "12", "0", "0", "0", "", "3"};
+  return login;
+}
+
+// Starts `routine` for each of the sessions in a fiber of its own and serves events until all
+// have returned; the seconds that took.
+double RunSideBySide(const std::vector<std::shared_ptr<AccountSession>>& sessions,
+                     const std::function<void(AccountSession&)>& routine) {
+  const int64_t start = SteadyMs();
+  size_t left = sessions.size();
+  for (const auto& session : sessions)
+    StartFiber([session, &routine, &left] {
+      routine(*session);
+      --left;
+    });
+  WaitPumpingUntil([&left] { return left == 0; }, 60 * 60 * 1000);
+  return static_cast<double>(SteadyMs() - start) / 1000.0;
+}
+
+// The scripted activity: 20 requests, one after the other, each waiting for its reply.
+void ScriptedPass(AccountSession& session) {
+  for (int i = 0; i < 20; ++i) {
+    if (i % 2) {
+      Player_get_player_info(session);
+    } else {
+      Player_get_game_assistant_info(session);
+    }
+    if (session.removed) return;
+  }
+}
+
 int RunAccounts(int accounts, int seconds, int argc, char** argv) {
   int ports_pipe[2];
   int stop_pipe[2];
@@ -136,6 +168,9 @@ int RunAccounts(int accounts, int seconds, int argc, char** argv) {
   close(stop_pipe[0]);
 
   QCoreApplication app(argc, argv);
+  // The settings files of the loaded accounts go into a folder of their own.
+  QTemporaryDir home;
+  setenv("VELMORA_HOME", home.path().toUtf8().constData(), 1);
   LoadProtocolTables();
   int ports[2] = {0, 0};
   if (!ReadAll(ports_pipe[0], ports, sizeof(ports))) {
@@ -144,68 +179,79 @@ int RunAccounts(int accounts, int seconds, int argc, char** argv) {
   }
   g_policy_port = ports[1];
 
-  // The window's timers as the window runs them (core/main_timers.h).
+  // The window's one-second timer as the window runs it (core/main_timers.h).
   QTimer second;
-  QTimer pulse;
   QObject::connect(&second, &QTimer::timeout, [] { OnSecondTimer(); });
-  QObject::connect(&pulse, &QTimer::timeout, [&pulse] {
-    QMetaObject::invokeMethod(&pulse, [] { OnPulseTimer(); }, Qt::QueuedConnection);
-  });
   second.start(1000);
   const int64_t base_bytes = ResidentBytes();
 
+  auto list = [&ports](int i) {
+    AccountSession login = LoginRecord(i, ports[0]);
+    const int32_t n = AddSession(login);
+    return g_sessions[static_cast<size_t>(n - 1)];
+  };
   int logged_in = 0;
-  const int64_t login_start = SteadyMs();
-  {
-    FastClock fast(20);
-    SetWaitClock(&fast);
-    for (int i = 0; i < accounts; ++i) {
-      AccountSession login;
-      login.connection.account_key = "bench" + std::to_string(i);
-      login.connection.host = "127.0.0.1";
-      login.connection.port = ports[0];
-      login.connection.login_params = {"player" + std::to_string(i), "0123456789abcdef0123",
-                                       "1700000000", "qzone", "20200101", "", "1", "0", "0", "0",
-                                       "0", "0", "0", "0", "12", "0", "0", "0", "", "3"};
-      const int32_t n = AddSession(login);
-      AccountSession& session = *g_sessions[static_cast<size_t>(n - 1)];
-      if (ConnectGame(session) && LoginGame(session)) ++logged_in;
+  auto enter = [&logged_in](AccountSession& session) {
+    if (ConnectGame(session) && LoginGame(session)) {
+      LoadAccountData(session);
+      ++logged_in;
     }
-    SetWaitClock(nullptr);
-  }
-  const double login_seconds = static_cast<double>(SteadyMs() - login_start) / 1000.0;
+  };
+
+  // One account alone, then all the others side by side.
+  std::vector<std::shared_ptr<AccountSession>> alone = {list(0)};
+  const double login_alone = RunSideBySide(alone, enter);
+  std::vector<std::shared_ptr<AccountSession>> others;
+  for (int i = 1; i < accounts; ++i) others.push_back(list(i));
+  const double login_all = RunSideBySide(others, enter);
   WaitPumping(500);  // let the last replies settle
+
+  // One keep-alive round: every request leaves with the tick, and all are answered.
+  for (const auto& session : g_sessions) session->connection.server_time = 0;
+  const int64_t tick = SteadyMs();
+  OnPulseTimer();
+  const double sent_in = static_cast<double>(SteadyMs() - tick) / 1000.0;
+  auto answered = [] {
+    int count = 0;
+    for (const auto& session : g_sessions)
+      if (session->connection.server_time >= kServerClock) ++count;
+    return count;
+  };
+  WaitPumpingUntil([&] { return answered() == accounts; }, 40000);
+  const double answered_in = static_cast<double>(SteadyMs() - tick) / 1000.0;
+  const int keep_alives_answered = answered();
+  WaitForFibersToEnd(5000);
+
+  // One pass of the scripted activity: one account alone, then every account side by side.
+  const double pass_alone = RunSideBySide(alone, ScriptedPass);
+  const double pass_all = RunSideBySide(g_sessions, ScriptedPass);
+  WaitPumping(500);
   const int64_t loaded_bytes = ResidentBytes();
 
-  // Idle: the first keep-alive tick at once, then every 40 s; the quitting flag ends every wait
-  // (a thousand keep-alives take longer than the run) when the time is up.
+  // Idle with the keep-alive every 40 s.
+  QTimer pulse;
+  QObject::connect(&pulse, &QTimer::timeout, [] { OnPulseTimer(); });
   pulse.start(40000);
-  QMetaObject::invokeMethod(&pulse, [] { OnPulseTimer(); }, Qt::QueuedConnection);
   const double cpu_start = CpuSeconds();
   const int64_t wall_start = SteadyMs();
-  double cpu_used = 0;
-  double wall_used = 0;
-  bool over = false;
-  QTimer::singleShot(seconds * 1000, [&] {
-    cpu_used = CpuSeconds() - cpu_start;
-    wall_used = static_cast<double>(SteadyMs() - wall_start) / 1000.0;
-    over = true;
-    SetQuitting(true);
-  });
-  while (!over) WaitPumping(1000);
-
-  int answered = 0;
-  for (const auto& session : g_sessions)
-    if (session->connection.server_time >= kServerClock) ++answered;
+  WaitPumping(seconds * 1000);
+  const double cpu_used = CpuSeconds() - cpu_start;
+  const double wall_used = static_cast<double>(SteadyMs() - wall_start) / 1000.0;
+  const int64_t idle_bytes = std::max(ResidentBytes(), loaded_bytes);
+  SetQuitting(true);
+  WaitForFibersToEnd(5000);
 
   const double per_account_kb =
-      static_cast<double>(loaded_bytes - base_bytes) / 1024.0 / std::max(accounts, 1);
+      static_cast<double>(idle_bytes - base_bytes) / 1024.0 / std::max(accounts, 1);
   std::printf(
-      "accounts %d: logged in %d in %.1f s | idle %.0f s: %.4f CPU s per wall s (%.2f%% of one "
-      "core) | resident: base %.1f MB, %.1f KB per account | keep-alives answered: %d\n",
-      accounts, logged_in, login_seconds, wall_used, cpu_used / wall_used,
+      "accounts %d: logged in and loaded %d: one alone %.1f s, all %.1f s (%.2fx) | keep-alive "
+      "round: all sent %.3f s after the tick, %d answered in %.3f s | pass of 20 requests: one "
+      "alone %.1f s, all %.1f s (%.2fx) | idle %.0f s: %.2f%% of one core | resident: base "
+      "%.1f MB, %.1f KB per account | fiber stacks: %zu KB each\n",
+      accounts, logged_in, login_alone, login_all, login_all / login_alone, sent_in,
+      keep_alives_answered, answered_in, pass_alone, pass_all, pass_all / pass_alone, wall_used,
       100.0 * cpu_used / wall_used, static_cast<double>(base_bytes) / 1048576.0, per_account_kb,
-      answered);
+      FiberStackBytes() / 1024);
   std::fflush(stdout);
 
   ReleaseAllSessions();

@@ -46,6 +46,9 @@ int32_t AddSession(AccountSession& session) {
   ResetSessionLists(session);
   auto stored = std::make_shared<AccountSession>(session);
   stored->removed = false;
+  // Waits belong to the routines of the record they were armed on.
+  stored->connection.reply_waits.clear();
+  stored->activity.war_cd_queries.clear();
   stored->running_features.clear();
   // Its values were just set and its load asks for the day's lists: today's blocks are done.
   const int64_t now = SessionNowSeconds(*stored);
@@ -62,6 +65,9 @@ void RemoveAccount(int32_t n) {
   session->removed = true;
   // Before the wait: no event of its link reaches the session any more.
   DetachGameSocket(*session);
+  // Its suspended routines see it gone and unwind; their SessionRefs keep the record until the
+  // last of them has returned.
+  WakeWaits();
   WaitPumping(kRemoveWaitMs);
 
   // Other sessions may have come or gone meanwhile: find this one again, and move the selected
@@ -123,6 +129,7 @@ void ReleaseAllSessions() {
     s->removed = true;
     DetachGameSocket(*s);
   }
+  WakeWaits();
   g_sessions.clear();
   AccountListRows().Clear();
   g_selected_account = 0;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <set>
 #include <string>
@@ -20,6 +21,20 @@
 
 class GameSocket;
 
+// One routine's wait for the reply to its own request (core/request_routine.h): the routine
+// owns it and the session lists it while the request is outstanding, so two routines of one
+// account that wait for different replies each get theirs.
+struct ReplyWait {
+  std::string module;  // "" takes the action of any module
+  std::string action;
+  int32_t countdown = 0;  // seconds left; the second timer counts it down, its reply clears it
+  bool answered = false;
+  // The session's wait_countdown stands for this wait: it was the latest request's.
+  bool holds_countdown = false;
+  // Its reply's handler still runs (it may send and wait): the routine goes on after it.
+  bool reply_in_handler = false;
+};
+
 struct GameConnection {
   // The session's own game socket ("socket copy"); its tag is account_key.
   std::shared_ptr<GameSocket> socket;
@@ -28,16 +43,22 @@ struct GameConnection {
   std::string host;         // game server; no request is sent while it is empty
   int32_t port = 0;
   std::array<std::string, 20> login_params;  // from the game page
-  int32_t wait_countdown = 0;                // seconds left of the current reply wait
+  // Seconds left of the handshake answer's wait, and of the latest request's reply wait (that
+  // request's routine waits on its own ReplyWait).
+  int32_t wait_countdown = 0;
   std::string account_key;  // account name or QQ number: list column, log prefix, socket tag
   std::string player_id;    // from the login reply
   std::string cookies;      // cookies of the game site
   std::string game_url;     // the game page, fetched again on reconnect
   std::string link_state;   // "step1", "step2", "step3", "online", "on", "off", "offline"
-  std::string awaited_action;  // action whose reply the session waits for; "" for none
-  // Module of the awaited action: a reply ends the wait only when both match, since several
-  // modules push actions of the same name ("notify", "challenge").
+  // The latest request's awaited action and module ("" for none). A reply ends a wait only
+  // when both match, since several modules push actions of the same name ("notify",
+  // "challenge").
+  std::string awaited_action;
   std::string awaited_module;
+  // The requests whose routines wait for their reply, oldest first; a reply ends the oldest
+  // wait that it answers.
+  std::vector<std::shared_ptr<ReplyWait>> reply_waits;
   // Bytes received and not yet cut into reply frames; emptied whenever the link connects.
   std::string receive_buffer;
   // The bytes of receive_buffer before this offset are cut already.
@@ -382,7 +403,14 @@ struct ActivityState {
   std::vector<LuckyShopGood> lucky_shop_goods;
   std::vector<FlowerRankEntry> flower_ranking;
   int32_t in_mission = 0;
-  int32_t war_activity = 0;
+  int32_t war_activity = 0;  // the activity of the latest war cool-down query
+  // The war cool-down queries that wait for their reply, oldest first: each reply answers the
+  // oldest, and a query whose wait ended without one takes its entry away.
+  struct WarCdQuery {
+    uint64_t id = 0;
+    int32_t activity = 0;
+  };
+  std::deque<WarCdQuery> war_cd_queries;
   Json mission_template;
   int32_t fate_npc_flag = 0;
   std::vector<TempFate> temp_fates;

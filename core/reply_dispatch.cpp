@@ -12,8 +12,11 @@
 #include "core/account_session.h"
 #include "core/panel_refresh.h"
 #include "core/reply_decoding.h"
+#include "core/request_routine.h"
 #include "core/session_ref.h"
+#include "platform/fiber.h"
 #include "platform/game_socket.h"
+#include "platform/wait_pumping.h"
 
 namespace {
 
@@ -127,7 +130,11 @@ void CutReplyFrames(AccountSession& session) {
     std::string payload = c.receive_buffer.substr(at + 4, static_cast<size_t>(length));
     c.receive_offset = end;
     CompactBuffer(c);
-    DispatchReply(session, payload);
+    // A handler that sends and waits suspends its own fiber: the replies after it are handled
+    // meanwhile, still in the order they came.
+    StartFiber([ref, payload = std::move(payload)] {
+      if (!ref.Gone()) DispatchReply(*ref, payload);
+    });
   }
   CompactBuffer(c);
 }
@@ -140,12 +147,30 @@ void DispatchReply(AccountSession& session, std::string_view payload) {
   }
   if (message.module.empty() || message.action.empty()) return;
   GameConnection& c = session.connection;
+  std::shared_ptr<ReplyWait> latest;
+  for (const std::shared_ptr<ReplyWait>& wait : c.reply_waits)
+    if (wait->holds_countdown) latest = wait;
+  const std::shared_ptr<ReplyWait> answered =
+      AnswerReplyWait(session, message.module, message.action);
+  // The countdown stands for the latest request's wait: it ends only when that wait got its
+  // reply, never when an older routine's reply of the same name came.
   if (message.action == c.awaited_action &&
-      (c.awaited_module.empty() || message.module == c.awaited_module))
+      (c.awaited_module.empty() || message.module == c.awaited_module) &&
+      (!latest || latest->answered))
     c.wait_countdown = 0;
   if (message.module == kChatModule) return;
   const ModuleRoute* route = FindModuleRoute(message.module);
   if (!route) return;
+  // The routine that asked goes on once the handler is through, as it finds the session then.
+  struct EndOfHandler {
+    std::shared_ptr<ReplyWait> wait;
+    ~EndOfHandler() {
+      if (!wait) return;
+      wait->reply_in_handler = false;
+      WakeWaits();
+    }
+  } end_of_handler{answered};
+  if (answered) answered->reply_in_handler = true;
   route->dispatcher(session, message.action, message.reply);
   if (route->refresh && !session.removed && IsSelectedAccount(session)) route->refresh(session);
 }

@@ -3,8 +3,8 @@
 // from the account's receive buffer, decoded and handed to their module's reply dispatcher.
 //
 // The socket's data handler only keeps the bytes and posts one cut for all arrivals until the
-// cut starts; the cut runs from the event loop, so reply handlers may send requests and wait,
-// and their replies arrive (and are cut by a nested cut) during that wait.
+// cut starts; the cut runs from the event loop and hands each reply to a fiber of its own, so
+// a reply handler may send requests and wait while the replies after it are handled.
 #include <cstddef>
 #include <string_view>
 
@@ -26,18 +26,18 @@ void OnGameSocketData(AccountSession& session, GameSocket& socket, std::string_v
 // one is posted already. Only sessions owned by a std::shared_ptr can have a cut posted.
 void ReceiveGameData(AccountSession& session, std::string_view bytes);
 
-// Dispatches the whole frames at the start of the receive buffer one at a time, reading the
-// buffer afresh after each (a reply handler's wait lets later arrivals join it, and a nested
-// cut may take frames meanwhile). A length below 1 or above kMaxReplyFrameBytes empties the
+// Dispatches the whole frames at the start of the receive buffer one at a time, in order, each
+// in a fiber of its own (a handler that waits suspends only its own), reading the buffer afresh
+// after each. A length below 1 or above kMaxReplyFrameBytes empties the
 // buffer with a log line: nothing after it could be framed. Stops when the session is removed
 // or the program quits; an incomplete frame waits for more bytes.
 void CutReplyFrames(AccountSession& session);
 
 // Decodes one payload and routes it. A payload the decoder drops (a compressed reply that does
 // not inflate) is logged and goes no further; one whose module or action the tables lack goes
-// no further silently. When the reply's module and action are the awaited ones the wait
-// countdown becomes 0 before any handler runs (only the action is compared when no module is
-// awaited). Chat replies stop there; the others go to their module's dispatcher, and after
+// no further silently. Before any handler runs the reply ends the oldest routine's wait that it
+// answers (AnswerReplyWait), and the wait countdown becomes 0 when the reply's module and action
+// are the latest awaited ones (only the action is compared when no module is awaited). Chat replies stop there; the others go to their module's dispatcher, and after
 // the player, team-dungeon, world-boss and heroes-war dispatchers the matching panel is redrawn
 // when the selected account's nickname is this session's.
 void DispatchReply(AccountSession& session, std::string_view payload);

@@ -4,6 +4,7 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <climits>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,7 +26,6 @@ namespace {
 
 constexpr int32_t kPolicyWaitSeconds = 10;
 constexpr int32_t kOpeningWaitSeconds = 20;
-constexpr int kPollMs = 100;
 constexpr std::string_view kPolicyRequest("<policy-file-request/>\0", 23);
 
 }  // namespace
@@ -35,9 +35,8 @@ namespace {
 // Until the answer clears the wait countdown or the second timer has counted it out; false when
 // the session went meanwhile.
 bool WaitForHandshakeAnswer(const SessionRef& ref) {
-  while (ref->connection.wait_countdown > 0)
-    if (!ref.Wait(kPollMs)) return false;
-  return !ref.Gone();
+  if (ref->connection.wait_countdown <= 0) return !ref.Gone();
+  return ref.WaitUntil([&ref] { return ref->connection.wait_countdown <= 0; }, INT_MAX);
 }
 
 // The policy server answers and often closes at once: on a socket of its own, that close is

@@ -18,6 +18,7 @@
 #include "login/account_file.h"
 #include "login/account_manager.h"
 #include "login/server_list.h"
+#include "platform/fiber.h"
 #include "platform/message_box.h"
 #include "platform/text_codec.h"
 
@@ -51,15 +52,17 @@ QPushButton* Button(QWidget* parent, const char16_t* name, int left, int top, in
   return button;
 }
 
-// Runs work from the event loop, counted as pending until it ends.
+// Runs work from the event loop in a fiber of its own, counted as pending until it ends.
 template <typename Work>
 void PostPortalWait(Work work) {
   ++g_portal_waits_pending;
   QMetaObject::invokeMethod(
       QCoreApplication::instance(),
       [work] {
-        work();
-        --g_portal_waits_pending;
+        StartFiber([work] {
+          work();
+          --g_portal_waits_pending;
+        });
       },
       Qt::QueuedConnection);
 }

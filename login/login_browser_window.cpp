@@ -15,6 +15,7 @@
 #include "login/page_document.h"
 #include "login/portal_settings.h"
 #include "login/web_login.h"
+#include "platform/fiber.h"
 #include "platform/login_browser_view.h"
 #include "platform/message_box.h"
 #include "platform/text_codec.h"
@@ -126,7 +127,13 @@ bool LoginBrowserWindow::OnBrowserBeforeNavigate(const std::string& address) {
   // The box waits for the user: never inside the browser's callback.
   QPointer<LoginBrowserWindow> self(this);
   QMetaObject::invokeMethod(
-      this, [self] { if (self) self->RefuseListedQq(); }, Qt::QueuedConnection);
+      this,
+      [self] {
+        StartFiber([self] {
+          if (self) self->RefuseListedQq();
+        });
+      },
+      Qt::QueuedConnection);
   return false;
 }
 
@@ -152,14 +159,19 @@ void LoginBrowserWindow::OnBrowserDocumentComplete() {
   if (g_browser_qq.empty() || !NamesGameAppPage(browser_->CurrentAddress())) return;
   notice_->show();
   notice_->raise();
+  // The login waits (the page, the game server): in a fiber of its own, never inside the
+  // browser's callback.
   QPointer<LoginBrowserWindow> self(this);
-  const int32_t result = WebLogin();
-  if (!self) return;
-  if (result == 1) {
-    close();
-    return;
-  }
-  notice_->hide();
+  StartFiber([self] {
+    if (!self) return;
+    const int32_t result = self->WebLogin();
+    if (!self) return;
+    if (result == 1) {
+      self->close();
+      return;
+    }
+    self->notice_->hide();
+  });
 }
 
 int32_t LoginBrowserWindow::WebLogin() {

@@ -15,6 +15,7 @@
 #include "login/game_hand_over.h"
 #include "login/qq_login.h"
 #include "login/yaowan_login.h"
+#include "platform/fiber.h"
 #include "platform/wait_pumping.h"
 
 namespace {
@@ -145,8 +146,9 @@ void OnAccountListDoubleClick(PortalLoginView& view, int32_t index) {
   view.ClearCaptchaBox();
   view.ClearLoginLog();
   if (QCoreApplication* app = QCoreApplication::instance()) {
+    // The login waits in a fiber of its own: the other accounts go on meanwhile.
     QMetaObject::invokeMethod(
-        app, [] { RunLogin(); }, Qt::QueuedConnection);
+        app, [] { StartFiber([] { RunLogin(); }); }, Qt::QueuedConnection);
   } else {
     RunLogin();
   }

@@ -6,7 +6,9 @@
 
 #include <utility>
 
+#include "platform/fiber.h"
 #include "platform/text_codec.h"
+#include "platform/wait_pumping.h"
 
 int g_policy_port = 843;
 
@@ -37,11 +39,38 @@ bool GameSocket::Connect(std::string_view host, int port, int timeout_ms) {
   QObject::connect(socket_, &QTcpSocket::disconnected, socket_,
                    [this, link] { OnDisconnected(link); });
   socket_->connectToHost(TextToQString(host), static_cast<quint16>(port));
+  if (InFiber()) return AwaitConnected(link, timeout_ms);
   if (!socket_->waitForConnected(timeout_ms)) {
     Release();
     return false;
   }
   return true;
+}
+
+bool GameSocket::AwaitConnected(uint64_t link, int timeout_ms) {
+  // Only this fiber waits; the socket may be dropped or destroyed meanwhile.
+  std::weak_ptr<GameSocket*> alive = self_;
+  bool failed = false;
+  const QMetaObject::Connection on_error =
+      QObject::connect(socket_, &QAbstractSocket::errorOccurred, socket_, [&failed] {
+        failed = true;
+        WakeWaits();
+      });
+  const QMetaObject::Connection on_connected =
+      QObject::connect(socket_, &QAbstractSocket::connected, socket_, [] { WakeWaits(); });
+  auto settled = [this, &alive, &failed, link] {
+    return alive.expired() || link != link_ || failed ||
+           socket_->state() == QAbstractSocket::ConnectedState;
+  };
+  WaitPumpingUntil(settled, timeout_ms);
+  if (alive.expired() || link != link_) return false;
+  if (socket_->state() == QAbstractSocket::ConnectedState) {
+    QObject::disconnect(on_error);
+    QObject::disconnect(on_connected);
+    return true;
+  }
+  Release();
+  return false;
 }
 
 bool GameSocket::Send(std::string_view bytes) {

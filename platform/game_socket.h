@@ -1,8 +1,8 @@
 #pragma once
 // The client socket of one account's game link, on QTcpSocket, for the GUI thread.
 //
-// Connect blocks the calling thread until the link is up or has failed (the connect is the one
-// place where the program holds the window). After that the socket raises two events through
+// Connect returns when the link is up or has failed. Inside a fiber it suspends only that fiber
+// meanwhile; on the thread's own stack it blocks the thread. After that the socket raises two events through
 // handlers that its owner sets:
 // - data: every burst of readable bytes, all of it at once, in arrival order, with no framing;
 // - close: the peer or the network ended the link. Our own Disconnect, a new Connect and
@@ -65,6 +65,7 @@ class GameSocket {
 
  private:
   void Release();
+  bool AwaitConnected(uint64_t link, int timeout_ms);
   // Hands what is readable to the data handler; false when the handler destroyed this object.
   bool DeliverData();
   void OnReadyRead(uint64_t link);

@@ -1,6 +1,9 @@
 #pragma once
-// Waits that keep the program alive: every wait runs the Qt event loop, so timers, sockets and
-// windows of all accounts are served while one routine waits.
+// Waits that keep the program alive. Inside a fiber (platform/fiber.h) a wait suspends the fiber
+// and the event loop goes on; the fiber resumes once its condition holds (looked at after every
+// batch of events and whenever WakeWaits is called), its deadline passed or the program quits.
+// On the thread's own stack (a test's body, start-up) a wait runs a nested event loop. Either
+// way timers, sockets and windows of all accounts are served while one routine waits.
 #include <cstdint>
 #include <functional>
 
@@ -14,12 +17,12 @@ class WaitClock {
 void SetWaitClock(WaitClock* clock);
 int64_t WaitNowMs();
 
-// Closing the main window sets this; every wait then returns at once.
+// The program's exit sets this first; every wait then returns at once.
 void SetQuitting(bool quitting);
 bool IsQuitting();
 
-// For any thread: something a wait of the GUI thread waits for changed without an event there
-// (a worker finished); the waits look again at once instead of at the end of their slice.
+// For any thread: something a wait of the GUI thread waits for changed (a worker finished, a
+// reply came, a session was removed); the waits look again at once.
 void WakeWaits();
 
 // Waits about `milliseconds` processing events; a wait of 0 or less serves the pending events
@@ -29,3 +32,7 @@ bool WaitPumping(int milliseconds);
 // Processes events until done() holds or `timeout_ms` passed (done is checked after every
 // batch of events). Returns true when done() held, false on time-out or quitting.
 bool WaitPumpingUntil(const std::function<bool()>& done, int timeout_ms);
+
+// Outside any fiber: serves events until every fiber has ended or `timeout_ms` passed; true when
+// none is left. The exit sets quitting first, so that each wait returns and its fiber unwinds.
+bool WaitForFibersToEnd(int timeout_ms);

@@ -38,8 +38,8 @@
 #include "login/game_hand_over.h"
 #include "login/login_browser_window.h"
 #include "platform/fiber.h"
-#include "platform/message_box.h"
 #include "platform/hot_key.h"
+#include "platform/message_box.h"
 #include "platform/text_codec.h"
 #include "platform/wait_pumping.h"
 #include "ui/account_info_panel.h"
@@ -267,10 +267,11 @@ QWidget* MainWindow::BuildQuestPage() {
   auto* buttons = new QHBoxLayout;
   auto* accepted = new QPushButton(QStringLiteral(u"已接任务"), page);
   accepted->setObjectName(QStringLiteral(u"已接任务按钮"));
-  connect(accepted, &QPushButton::clicked, this, [] { ShowAcceptedQuests(); });
+  // The lists are requested from the game server: the wait runs in a fiber of its own.
+  connect(accepted, &QPushButton::clicked, this, [] { StartFiber(ShowAcceptedQuests); });
   auto* receivable = new QPushButton(QStringLiteral(u"未接任务"), page);
   receivable->setObjectName(QStringLiteral(u"未接任务按钮"));
-  connect(receivable, &QPushButton::clicked, this, [] { ShowReceivableQuests(); });
+  connect(receivable, &QPushButton::clicked, this, [] { StartFiber(ShowReceivableQuests); });
   buttons->addWidget(accepted);
   buttons->addWidget(receivable);
   buttons->addStretch(1);

@@ -3,8 +3,13 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <climits>
+#include <optional>
+
+#include "platform/fiber.h"
 #include "platform/message_box.h"
 #include "platform/text_codec.h"
+#include "platform/wait_pumping.h"
 
 namespace {
 
@@ -27,7 +32,18 @@ MessageAnswer ShowWidgetBox(const MessageRequest& request) {
   // Texts from peers must never turn into links or load anything.
   box.setTextFormat(Qt::PlainText);
   box.setEscapeButton(ask ? QMessageBox::Cancel : QMessageBox::Ok);
-  return box.exec() == QMessageBox::Ok ? MessageAnswer::kOk : MessageAnswer::kCancel;
+  const MessageAnswer closed = ask ? MessageAnswer::kCancel : MessageAnswer::kOk;
+  if (!InFiber()) return box.exec() == QMessageBox::Ok ? MessageAnswer::kOk : closed;
+  // Only this fiber waits for the answer; every other account goes on meanwhile.
+  std::optional<int> answer;
+  QObject::connect(&box, &QDialog::finished, &box, [&answer](int result) {
+    answer = result;
+    WakeWaits();
+  });
+  box.setWindowModality(Qt::ApplicationModal);
+  box.show();
+  if (!WaitPumpingUntil([&answer] { return answer.has_value(); }, INT_MAX)) return closed;
+  return *answer == QMessageBox::Ok ? MessageAnswer::kOk : closed;
 }
 
 }  // namespace

@@ -205,8 +205,15 @@ void OnPlayer_get_player_war_cd_time(AccountSession& session, const Json& reply)
   if (!seconds) return;
   Countdowns& c = session.countdowns;
   c[CountdownSlot::battle] = *seconds;
+  // The activity of the query this reply answers: the oldest one that waits.
+  int32_t activity = session.activity.war_activity;
+  auto& queries = session.activity.war_cd_queries;
+  if (!queries.empty()) {
+    activity = queries.front().activity;
+    queries.pop_front();
+  }
   CountdownSlot slot = CountdownSlot::mission_war;
-  switch (session.activity.war_activity) {
+  switch (activity) {
     case 17:
       slot = CountdownSlot::peach_war;
       break;

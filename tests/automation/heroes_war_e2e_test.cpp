@@ -16,6 +16,7 @@
 #include "core/account_list.h"
 #include "core/main_timers.h"
 #include "core/protocol.h"
+#include "platform/fiber.h"
 #include "platform/wait_pumping.h"
 #include "tests/fakes/fake_game_server.h"
 #include "tests/fakes/fake_link.h"
@@ -197,6 +198,12 @@ class HeroesWarE2eTest : public ::testing::Test {
   int32_t& countdown() { return session_->countdowns[CountdownSlot::heroes_war]; }
 
   // Waits until the fake has seen `count` requests and the last reply has been handled.
+  // One execute tick, through to the end of the routines it started in their fibers.
+  static bool ExecuteTick() {
+    OnExecuteTimer();
+    return WaitPumpingUntil([] { return LiveFiberCount() == 0; }, 10000);
+  }
+
   bool Settled(size_t count) {
     return WaitPumpingUntil(
         [&] {
@@ -223,7 +230,7 @@ TEST_F(HeroesWarE2eTest, OnePassEntersBuysMoraleAndJoinsThenHoldsTheRound) {
   session_->settings.heroes_war_buff_level = 20;
   session_->settings.heroes_war_buff_experience = 1;
   WaitCountdownTicker ticker(1000);
-  OnExecuteTimer();
+  ASSERT_TRUE(ExecuteTick());
   EXPECT_EQ(Sent(), (std::vector<std::string>{"open_heroes_war", "get_buff", "buy_buff[17]",
                                               "buy_buff[17]", "get_player_war_cd_time[23]",
                                               "join_heroes_war"}));
@@ -233,8 +240,7 @@ TEST_F(HeroesWarE2eTest, OnePassEntersBuysMoraleAndJoinsThenHoldsTheRound) {
   EXPECT_EQ(war().joined, 1);
 
   server_->ClearRequests();
-  OnExecuteTimer();
-  WaitPumping(100);
+  ASSERT_TRUE(ExecuteTick());
   EXPECT_TRUE(Sent().empty());
   EXPECT_EQ(countdown(), 26);
   EXPECT_EQ(war().joined, 0);
@@ -340,11 +346,10 @@ TEST_F(HeroesWarE2eTest, AfterTheWindowEndsThePassAsksForTheNextWindow) {
       model_.windows = c.windows;
     }
     if (c.silent) server_->Silence(kWar, "get_heroes_open_time");
-    OnExecuteTimer();
+    ASSERT_TRUE(ExecuteTick()) << c.name;
     EXPECT_EQ(Sent(), std::vector<std::string>{"get_heroes_open_time"}) << c.name;
     EXPECT_EQ(countdown(), c.countdown) << c.name;
-    for (int tick = 0; tick < 10; ++tick) OnExecuteTimer();
-    WaitPumping(50);
+    for (int tick = 0; tick < 10; ++tick) ASSERT_TRUE(ExecuteTick()) << c.name;
     EXPECT_EQ(server_->RequestCount(), 1u) << c.name;
   }
 }
@@ -404,8 +409,7 @@ TEST_F(HeroesWarE2eTest, ReportInsideARunningPassStartsNoSecondPass) {
     std::lock_guard lock(model_.mutex);
     model_.report_before_cooldown = true;
   }
-  OnExecuteTimer();
-  WaitPumping(50);
+  ASSERT_TRUE(ExecuteTick());
   EXPECT_EQ(Sent(), (std::vector<std::string>{"get_player_war_cd_time[23]", "join_heroes_war"}));
   EXPECT_EQ(Logged(), Gbks({u8"你战胜B;", u8"参加群英战战斗成功"}));
   EXPECT_EQ(ticker.expired(), 0);

@@ -480,7 +480,7 @@ TEST_F(MissionPracticeTest, BoxRepliesLogTheRewardAndAskForTheCount) {
   for (const Case& c : cases) {
     session_->counters.mission_box_awards = 9;
     DispatchMissionBoxReply(*session_, "get_award", ParseJson(c.values));
-    WaitPumping(0);
+    ASSERT_TRUE(WaitForFibers(20000));  // the count is asked in the handler's fiber
     EXPECT_EQ(TakeLogged(), std::vector<std::string>{Gbk(c.line)}) << c.values;
     EXPECT_EQ(TakeRequests().size(), static_cast<size_t>(c.get_states)) << c.values;
     EXPECT_EQ(session_->counters.mission_box_awards, c.get_states ? 3 : 9) << c.values;
@@ -657,7 +657,8 @@ TEST_F(MissionPracticeTest, CyclePassRunsThemInItsOrder) {
   server_->Silence(kPlayer, "get_player_info");
   server_->Silence(kPlayer, "get_game_assistant_info");
   RunAutomationCycle();
-  ASSERT_TRUE(WaitPumpingUntil([] { return !AutomationPassRunning(); }, 20000));
+  // Of the stepping clock, which every fiber's wait moves on as well.
+  ASSERT_TRUE(WaitPumpingUntil([] { return !AutomationPassRunning(); }, 3600 * 1000));
   std::vector<std::string> modules;
   for (const FakeRequest& r : server_->Requests())
     if (r.action != "get_player_info" && r.action != "get_game_assistant_info")

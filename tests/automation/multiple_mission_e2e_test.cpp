@@ -234,6 +234,8 @@ TEST_F(MultipleMissionE2eTest, JoinsAnOpenTeamAndLeavesItsWarWithItsId) {
   model_.dungeons = {3, 3, 3};
 
   OnExecuteTimer();
+
+  ASSERT_TRUE(WaitForFibers(kLongWaitMs));
   Settle();
   EXPECT_EQ(TakeSent(), (std::vector<std::string>{"open_multiple_mission", "check_is_can_challenge",
                                                   "get_player_cd_time", "get_player_team_info",
@@ -271,6 +273,7 @@ TEST_F(MultipleMissionE2eTest, JoinsAnOpenTeamAndLeavesItsWarWithItsId) {
   }
   countdown() = 0;
   OnExecuteTimer();
+  ASSERT_TRUE(WaitForFibers(kLongWaitMs));
   Push("notify", "[[[15]]]");
   WaitForSent("get_player_cd_time", 2);
   Settle();
@@ -292,6 +295,7 @@ TEST_F(MultipleMissionE2eTest, CreatesATeamAfterAMinuteAndItsLeaderStartsTheFigh
 
   const int64_t start_ms = clock_->now();
   OnExecuteTimer();
+  ASSERT_TRUE(WaitForFibers(kLongWaitMs));
   Settle();
   EXPECT_GE(clock_->now() - start_ms, 60000);
   EXPECT_EQ(TakeSent(), (std::vector<std::string>{"open_multiple_mission", "check_is_can_challenge",
@@ -308,6 +312,7 @@ TEST_F(MultipleMissionE2eTest, CreatesATeamAfterAMinuteAndItsLeaderStartsTheFigh
   // The fight's answer brings the war result, whose chain runs inside this pass; the cool-down
   // it ends with outweighs the pass's own pacing.
   OnExecuteTimer();
+  ASSERT_TRUE(WaitForFibers(kLongWaitMs));
   Settle();
   EXPECT_EQ(TakeSent(), (std::vector<std::string>{"get_player_team_info", "fight_multiple_mission",
                                                   "get_war_result",
@@ -334,6 +339,7 @@ TEST_F(MultipleMissionE2eTest, CreatesATeamAfterAMinuteAndItsLeaderStartsTheFigh
     team().in_team = 1;
     countdown() = 0;
     OnExecuteTimer();
+    ASSERT_TRUE(WaitForFibers(kLongWaitMs));
     Settle();
     EXPECT_EQ(TakeSent(), std::vector<std::string>{"get_player_team_info"});
     EXPECT_EQ(team().in_team, c.in_team);
@@ -345,6 +351,7 @@ TEST_F(MultipleMissionE2eTest, NewTeamNoticeDuringAPassStartsNoSecondPass) {
   model_.dungeons = {3, 3, 3};
   model_.new_team_behind_team_info = ModelTeam{90, 500, 1, {6400}};
   OnExecuteTimer();
+  ASSERT_TRUE(WaitForFibers(kLongWaitMs));
   Settle();
   EXPECT_EQ(TakeSent(), (std::vector<std::string>{"open_multiple_mission", "check_is_can_challenge",
                                                   "get_player_cd_time", "get_player_team_info",
@@ -367,6 +374,7 @@ TEST_F(MultipleMissionE2eTest, RefusedJoinRebuildsTheListsAndTheLoopGoesOn) {
   model_.dungeons = {3, 3, 3};
   model_.join_refusals = {10};
   OnExecuteTimer();
+  ASSERT_TRUE(WaitForFibers(kLongWaitMs));
   Settle();
   EXPECT_EQ(TakeSent(), (std::vector<std::string>{
                             "open_multiple_mission", "check_is_can_challenge",
@@ -413,6 +421,7 @@ TEST_F(MultipleMissionE2eTest, ClosesWhenNothingIsLeftAndWaitsWhenItMayNotCreate
     countdown() = 0;
     session_->settings.multiple_mission_create_team = c.create;
     OnExecuteTimer();
+    ASSERT_TRUE(WaitForFibers(kLongWaitMs));
     Settle();
     EXPECT_EQ(TakeSent(), c.sent) << c.name;
     EXPECT_EQ(TakeLogged(), c.logged) << c.name;

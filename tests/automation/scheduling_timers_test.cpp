@@ -11,6 +11,7 @@
 #include "core/main_timers.h"
 #include "core/protocol.h"
 #include "core/request_routine.h"
+#include "platform/fiber.h"
 #include "platform/wait_pumping.h"
 #include "tests/support/test_doubles.h"
 #include "tests/support/test_support.h"
@@ -171,9 +172,12 @@ TEST_F(SchedulingTimersTest, ExecuteTickReconnectsAnUnansweredAccountAndStops) {
   for (auto& s : {a, b, c}) s->settings.auto_heroes_war = 1;
   for (int32_t n : {1, 2, 3}) SetRowState(n, kRunStateRunning);
   b->countdowns[CountdownSlot::watchdog] = 30;
-  OnExecuteTimer();
+  OnExecuteTimer();  // starts b's reconnect in a fiber of its own and stops there
   EXPECT_EQ(calls, std::vector<std::string>{"a"});
-  EXPECT_NE(log_.text.find("[b]->" + Gbk(u8"重新连接失败！")), std::string::npos) << log_.text;
+  const std::string failed = "[b]->" + Gbk(u8"重新连接失败！");
+  EXPECT_TRUE(WaitPumpingUntil([&] { return log_.text.find(failed) != std::string::npos; },
+                               60000))
+      << log_.text;
   EXPECT_EQ(b->countdowns[CountdownSlot::watchdog], 0);
   EXPECT_EQ(RowState(2), Gbk(u8"连接断开"));
   EXPECT_EQ(b->connection.link_state, "offline");
@@ -216,6 +220,8 @@ TEST_F(SchedulingTimersTest, PulseSendsTheKeepAliveWhereALinkCanTakeIt) {
     EXPECT_EQ(s->countdowns[CountdownSlot::watchdog], 0) << s->connection.account_key;
 }
 
+// Every keep-alive leaves with the tick, whatever the first ones do meanwhile: "b"'s send
+// removes "a" and "d", whose waits then end as gone, and the list keeps the other two.
 TEST_F(SchedulingTimersTest, PulseGoesOnWithTheSessionsLeftAfterARemoval) {
   SteppingWaitClock clock(50);
   for (const char* key : {"a", "b", "c", "d"}) List(key);
@@ -230,9 +236,11 @@ TEST_F(SchedulingTimersTest, PulseGoesOnWithTheSessionsLeftAfterARemoval) {
     return true;
   });
   OnPulseTimer();
-  // "a" and "b" had theirs; the list is then ["b", "c"] and position 3 is past its end.
-  EXPECT_EQ(sent, (std::vector<std::string>{"a", "b"}));
-  EXPECT_EQ(g_sessions.size(), 2u);
+  EXPECT_EQ(sent, (std::vector<std::string>{"a", "b", "c", "d"}));
+  ASSERT_TRUE(WaitPumpingUntil([] { return LiveFiberCount() == 0; }, 60000));
+  ASSERT_EQ(g_sessions.size(), 2u);
+  EXPECT_EQ(g_sessions[0]->connection.account_key, "b");
+  EXPECT_EQ(g_sessions[1]->connection.account_key, "c");
 }
 
 }  // namespace

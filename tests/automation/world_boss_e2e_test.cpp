@@ -140,6 +140,7 @@ class WorldBossE2eTest : public ::testing::Test {
   void Tick(int seconds = 1) {
     for (int i = 0; i < seconds; ++i) {
       OnExecuteTimer();
+      ASSERT_TRUE(WaitForFibers());
       OnSecondTimer();
     }
   }
@@ -173,6 +174,7 @@ TEST_F(WorldBossE2eTest, OnePassInspiresAndFights) {
   session_->settings.world_boss_buff_level[kKind - 1] = 20;
   session_->player.skill_points = 100;
   OnExecuteTimer();
+  ASSERT_TRUE(WaitForFibers());
   EXPECT_EQ(Sent(), (std::vector<std::string>{
                         "enter_town [11]", "get_world_boss_data []", "get_world_boss_data []",
                         "strengthen_combat [0]", "strengthen_combat [0]",

@@ -443,8 +443,9 @@ TEST_F(GameLoginE2eTest, SilentServerIsReconnectedOnce) {
   RunSecondTimer(5);
   RunExecuteTimer(5);
 
-  OnPulseTimer();
-  EXPECT_EQ(server_->CountOf(kPlayer, "server_time"), 1);
+  OnPulseTimer();  // starts the keep-alive and returns
+  ASSERT_TRUE(
+      WaitPumpingUntil([&] { return server_->CountOf(kPlayer, "server_time") == 1; }, kLongMs));
   ASSERT_TRUE(LogHas(Gbk(u8"->登录游戏成功！"))) << log_.text;
   const int ticks_at_reconnect = second_ticks;
   ASSERT_TRUE(WaitPumpingUntil([&] { return second_ticks > ticks_at_reconnect + 100; }, kLongMs));
@@ -545,6 +546,7 @@ TEST_F(GameLoginE2eTest, SilentThenRefusingServerIsOnlineAgainAfterTheNextPass) 
   EXPECT_EQ(RowState(1), Gbk(u8"正常运行"));
   EXPECT_EQ(session->connection.link_state, "online");
   OnPulseTimer();
+  ASSERT_TRUE(WaitForFibers(kLongMs));  // the keep-alive waits for its reply in its fiber
   EXPECT_EQ(session->countdowns[CountdownSlot::watchdog], 0);
   EXPECT_GE(session->connection.server_time, 1700000123);  // the second timer goes on counting
   CycleRoutines() = saved;
@@ -609,6 +611,7 @@ TEST_F(GameLoginE2eTest, ReLoginReplacesTheLinkOnlyOnceTheNewOneIsIn) {
     server_->ClearRequests();
     session->connection.server_time = 0;
     OnPulseTimer();
+    ASSERT_TRUE(WaitForFibers(kLongMs));  // the keep-alive waits for its reply in its fiber
     EXPECT_EQ(session->countdowns[CountdownSlot::watchdog], 0);
     EXPECT_EQ(session->connection.server_time, 1700000001);
     const std::vector<FakeRequest> requests = server_->Requests();

@@ -489,7 +489,8 @@ TEST_F(PortalLoginE2e, CaptchaWaitEnds) {
     ManagerWindowDriver w;
     w.When([&w] { return w.CaptchaShown(); }, [this] { clock_.offset += 3 * 60 * 1000 + 1000; });
     w.DoubleClick(0);
-    ASSERT_TRUE(w.WaitForLoginEnd(10000));
+    // The jump moves this wait's clock too: its time-out lies beyond it.
+    ASSERT_TRUE(w.WaitForLoginEnd(3 * 60 * 1000 + 10000));
     EXPECT_NE(w.Log().find(Lines("10001", {u8"->验证码输入超时", u8"->登录失败！"})),
               std::string::npos);
     EXPECT_FALSE(w.CaptchaPanel()->isVisible());
@@ -565,7 +566,7 @@ TEST_F(PortalLoginE2e, AStalledPortalEndsTheLogin) {
     w.When([this, &c] { return !portal_.RequestsTo(c.host, c.path).empty(); },
            [this] { clock_.offset += 91 * 1000; });
     w.DoubleClick(0);
-    ASSERT_TRUE(w.WaitForLoginEnd(20000));
+    ASSERT_TRUE(w.WaitForLoginEnd(91 * 1000 + 20000));  // beyond the clock's jump
     const std::string log = w.Log();
     const std::string tail = Lines("10001", c.tail);
     ASSERT_GE(log.size(), tail.size());

@@ -1,6 +1,8 @@
 #include "tests/support/test_support.h"
 
+#include "platform/fiber.h"
 #include "platform/text_codec.h"
+#include "platform/wait_pumping.h"
 
 #include <cctype>
 
@@ -33,4 +35,8 @@ std::string ToHex(std::string_view bytes) {
 
 std::string Gbk(std::u8string_view utf8) {
   return Utf8ToText(std::string_view(reinterpret_cast<const char*>(utf8.data()), utf8.size()));
+}
+
+bool WaitForFibers(int timeout_ms) {
+  return WaitPumpingUntil([] { return LiveFiberCount() == 0; }, timeout_ms);
 }

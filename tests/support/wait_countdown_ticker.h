@@ -1,10 +1,11 @@
 #pragma once
 // The part of the program's one-second timer that request waits need: each tick lowers the
-// wait countdown of every listed session by one while it is above 0. Tests choose the tick's
+// wait countdown and every routine's reply wait of every listed session by one while above 0. Tests choose the tick's
 // period, so a wait of 10 "seconds" can take a fraction of a real second.
 #include <QTimer>
 
 #include "core/account_list.h"
+#include "core/request_routine.h"
 
 class WaitCountdownTicker {
  public:
@@ -20,6 +21,7 @@ class WaitCountdownTicker {
     for (const auto& session : g_sessions) {
       int32_t& left = session->connection.wait_countdown;
       if (left > 0 && --left == 0) ++expired_;
+      CountReplyWaitsDown(*session);
     }
   }
 

@@ -136,6 +136,7 @@ class MainWindowE2eTest : public ::testing::Test {
     ASSERT_TRUE(window_->OnAccountListRightClick(QPoint(10, 10)));
     window_->accountMenu()->hide();
     MenuAction(caption)->trigger();
+    ASSERT_TRUE(WaitForFibers(kLongMs));  // the command runs in its fiber
   }
   template <typename T>
   T* Find(const char16_t* name) const {
@@ -321,6 +322,7 @@ TEST_F(MainWindowE2eTest, PageButtonsSendTheirRequests) {
     if (c.list) select(c.list, c.row);
     server_->ClearRequests();
     Find<QPushButton>(c.button)->click();
+    ASSERT_TRUE(WaitForFibers(kLongMs));  // the command runs in its fiber
     WaitPumping(100);
     EXPECT_EQ(Records(*server_), c.sent) << QString::fromUtf16(c.button).toStdString();
     EXPECT_TRUE(Find<QPushButton>(c.button)->isEnabled());
@@ -337,8 +339,10 @@ TEST_F(MainWindowE2eTest, PageButtonsSendTheirRequests) {
   fill();
   select(u"背包_列表框", 0);
   Find<QPushButton>(u"出售按钮")->click();
+  ASSERT_TRUE(WaitForFibers(kLongMs));  // the command runs in its fiber
   server_->ClearRequests();
   Find<QPushButton>(u"出售按钮")->click();
+  ASSERT_TRUE(WaitForFibers(kLongMs));  // the command runs in its fiber
   WaitPumping(100);
   EXPECT_TRUE(Records(*server_).empty());
 
@@ -347,11 +351,13 @@ TEST_F(MainWindowE2eTest, PageButtonsSendTheirRequests) {
   ShowPartnerList(*session);
   server_->ClearRequests();
   Find<QPushButton>(u"装备按钮")->click();
+  ASSERT_TRUE(WaitForFibers(kLongMs));  // the command runs in its fiber
   EXPECT_EQ(Records(*server_), std::vector<std::string>{"get_role_equip_list [-1]"});
 
   // The research reply's rows reach the page.
   server_->Reply("Mod_Research_Base", "research_list", "[[[0,55,3,0,40,1,100,0]],7,0,0]");
   Find<QPushButton>(u"奇术按钮")->click();
+  ASSERT_TRUE(WaitForFibers(kLongMs));  // the command runs in its fiber
   auto* research = Find<QTreeWidget>(u"奇术_列表框");
   ASSERT_EQ(research->topLevelItemCount(), 1);
   EXPECT_EQ(research->topLevelItem(0)->text(3), QStringLiteral("3"));
@@ -372,14 +378,18 @@ TEST_F(MainWindowE2eTest, PageButtonsNeedTheSelectedAccountsLists) {
   // No selected account: nothing.
   g_selected_account = 0;
   Find<QPushButton>(u"出售按钮")->click();
+  ASSERT_TRUE(WaitForFibers(kLongMs));  // the command runs in its fiber
   Find<QPushButton>(u"奇术按钮")->click();
+  ASSERT_TRUE(WaitForFibers(kLongMs));  // the command runs in its fiber
   WaitPumping(100);
   EXPECT_TRUE(Records(*server_).empty());
 
   // The lists are the first account's, the second is selected.
   g_selected_account = 2;
   Find<QPushButton>(u"出售按钮")->click();
+  ASSERT_TRUE(WaitForFibers(kLongMs));  // the command runs in its fiber
   Find<QPushButton>(u"种植按钮")->click();
+  ASSERT_TRUE(WaitForFibers(kLongMs));  // the command runs in its fiber
   WaitPumping(100);
   EXPECT_TRUE(Records(*server_).empty());
   EXPECT_NE(log_.text.find(Gbk(u8"[10002]->列表不是当前帐号的，请先刷新列表")), std::string::npos)
@@ -387,6 +397,7 @@ TEST_F(MainWindowE2eTest, PageButtonsNeedTheSelectedAccountsLists) {
 
   g_selected_account = 1;
   Find<QPushButton>(u"出售按钮")->click();
+  ASSERT_TRUE(WaitForFibers(kLongMs));  // the command runs in its fiber
   EXPECT_EQ(Records(*server_), std::vector<std::string>{"player_sell_item [4]"});
 }
 

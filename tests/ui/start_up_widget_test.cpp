@@ -30,6 +30,7 @@
 #include "core/request_routine.h"
 #include "platform/file_io.h"
 #include "platform/run_directory.h"
+#include "platform/fiber.h"
 #include "platform/wait_pumping.h"
 #include "tests/support/test_doubles.h"
 #include "tests/support/test_support.h"
@@ -316,8 +317,10 @@ class QuestPageTest : public ::testing::Test {
     for (int c = 0; c < 7; ++c) texts << item->text(c);
     return texts;
   }
+  // Through to the end of the routine that the click started in its fiber.
   void Click(const QString& button) {
     window_->findChild<QPushButton*>(button)->click();
+    ASSERT_TRUE(WaitPumpingUntil([] { return LiveFiberCount() == 0; }, 10000));
   }
 
   SteppingWaitClock clock_;

@@ -99,6 +99,9 @@ TEST_F(MissionRepliesTest, FightRepliesLogTheirLinesAndKeepTheFlag) {
     session_.activity.in_mission = c.in_mission_before;
     sent_.clear();
     DispatchMissionReply(session_, c.action, Reply(c.reply));
+    // Through to the end of the routine the handler started in its fiber, while the session
+    // still lives.
+    ASSERT_TRUE(WaitForFibers());
     std::vector<std::string> expected;
     if (!c.logged.empty()) expected.push_back(Gbk(c.logged));
     EXPECT_EQ(TakeLogged(), expected) << c.action << " " << c.reply;

@@ -75,6 +75,8 @@ class MultipleMissionRepliesTest : public ::testing::Test {
 
   void Dispatch(const char* action, const std::string& reply) {
     DispatchMultipleMissionReply(session_, action, Reply(reply));
+    // Through to the end of the routines the handler started in their fibers.
+    ASSERT_TRUE(WaitForFibers());
   }
 
   // The messages logged since the last call, without time stamps.

@@ -17,7 +17,9 @@
 #include "core/game_clock.h"
 #include "core/protocol.h"
 #include "core/request_routine.h"
+#include "platform/fiber.h"
 #include "platform/text_codec.h"
+#include "platform/wait_pumping.h"
 #include "tests/support/test_doubles.h"
 #include "tests/support/test_support.h"
 
@@ -70,8 +72,10 @@ class HeroesWarRepliesTest : public ::testing::Test {
     ReleaseAllSessions();
   }
 
+  // Through to the end of the routines the handler started in their fibers.
   void Dispatch(const char* action, std::u8string_view reply) {
     DispatchHeroesWarReply(*session_, action, Reply(reply));
+    ASSERT_TRUE(WaitPumpingUntil([] { return LiveFiberCount() == 0; }, 10000));
   }
 
   // The messages logged since the last call, without time stamps and key.

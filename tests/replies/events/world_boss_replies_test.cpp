@@ -80,6 +80,8 @@ class WorldBossRepliesTest : public ::testing::Test {
 
   void Dispatch(const char* action, const std::string& reply) {
     DispatchWorldBossReply(session_, action, Reply(reply));
+    // Through to the end of the routines the handler started in their fibers.
+    ASSERT_TRUE(WaitForFibers());
   }
 
   int32_t& Countdown() { return session_.countdowns[CountdownSlot::world_boss]; }
