@@ -141,6 +141,29 @@ TEST_F(SideBySideTest, TwoRoutinesOfOneAccountEachGetTheirReply) {
   }
 }
 
+// The tower asks for its war cool-down; while the reply is on its way the heroes war asks for
+// its own. Each reply lands in the slot of the query it answers, not of the latest one asked.
+TEST_F(SideBySideTest, EachWarCoolDownReplyLandsInTheSlotOfItsQuery) {
+  std::vector<int32_t> answered;
+  StartFiber([&] {
+    Player_get_player_war_cd_time(a(), 19);
+    answered.push_back(19);
+  });
+  ASSERT_TRUE(server_->WaitForRequest(kPlayer, "get_player_war_cd_time"));
+  StartFiber([&] {
+    Player_get_player_war_cd_time(a(), 23);
+    answered.push_back(23);
+  });
+  ASSERT_TRUE(server_->WaitForRequest(kPlayer, "get_player_war_cd_time", 2));
+  // The server answers in the order it was asked.
+  server_->Push(server_->Frame(kPlayer, "get_player_war_cd_time", "[100]"), 1);
+  server_->Push(server_->Frame(kPlayer, "get_player_war_cd_time", "[200]"), 1);
+  ASSERT_TRUE(WaitPumpingUntil([&] { return answered.size() == 2; }, 10000));
+  EXPECT_EQ(a().countdowns[CountdownSlot::tower_war], 100);
+  EXPECT_EQ(a().countdowns[CountdownSlot::heroes_war], 200);
+  EXPECT_TRUE(a().activity.war_cd_queries.empty());
+}
+
 // A removed session's fibers all return "gone", and its record lives until the last of them has
 // let go of it.
 TEST_F(SideBySideTest, ARemovedSessionsWaitingFibersAllReturnGone) {
