@@ -447,8 +447,11 @@ TEST_F(HostingTest, ReplyArrivesInAnyShape) {
   for (const auto& c : cases) {
     ResetHostingLink();
     boxes_.shown.clear();
+    // The peer takes the new link on its own thread: send on it only once it has.
+    const int link = peer_.ConnectionCount() + 1;
     ASSERT_TRUE(ConnectHostingServer()) << c.name;
-    for (const HostingPeerSend& send : c.sends) peer_.Push(send);
+    ASSERT_TRUE(peer_.WaitForConnections(link)) << c.name;
+    for (const HostingPeerSend& send : c.sends) peer_.Push(send, link);
     EXPECT_TRUE(WaitPumpingUntil([&] { return boxes_.shown.size() >= c.boxes.size(); }, 5000))
         << c.name;
     WaitPumping(60);
