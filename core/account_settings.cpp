@@ -163,6 +163,8 @@ void LoadAccountSettings(AccountSession& session) {
   const ProfileFile file(AccountSettingsFilePath(session));
 
   g_app.hotkey_index = TextToInt32(file.GetString(kHotKeySection, "KEY", "0"));
+  // Only F1..F12 are offered; anything else in a hand-edited file means none.
+  if (g_app.hotkey_index < 0 || g_app.hotkey_index > 12) g_app.hotkey_index = 0;
   g_app.hide_tray_icon = file.GetString(kHotKeySection, "图标", kFalse) == kTrue ? 1 : 0;
   // With no key named, an earlier account's hot key stays registered.
   if (g_app.hotkey_index > 0) {

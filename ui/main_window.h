@@ -43,6 +43,8 @@ class MainWindow;
 // nothing. The settings window is shown once and raised when open already.
 extern std::function<void(MainWindow&)> g_open_settings_window;
 extern std::function<void(MainWindow&)> g_open_debug_window;
+// One pass of the quest-only mode; tests replace it.
+extern std::function<void(AccountSession&)> g_quest_only_pass;
 
 // The one way out of the program: every wait ends from here on, then the event loop returns.
 void EndProgram();
@@ -111,6 +113,22 @@ class MainWindow : public QMainWindow, public LogBox {
   AccountInfoPanel* infoPanel() const { return info_panel_; }
   CharacterPages* characterPages() const { return character_pages_; }
 
+  // The countdown texts, the quest-only mode and the shout.
+  void OnDisplayTimer();
+  void OnQuestOnlyButton();
+  void OnQuestTimer();
+  void OnShoutButton();
+  void OnShoutTimer();
+  QPushButton* questOnlyButton() const { return quest_only_button_; }
+  QTimer* questTimer() const { return quest_timer_; }
+  QTimer* displayTimer() const { return display_timer_; }
+  QLineEdit* shoutTextBox() const { return shout_text_box_; }
+  QLineEdit* shoutIntervalBox() const { return shout_interval_box_; }
+  QPushButton* shoutButton() const { return shout_button_; }
+  QTimer* shoutTimer() const { return shout_timer_; }
+  // Whether a quest-only pass is under way.
+  bool QuestPassRunning() const { return quest_pass_running_; }
+
   // Replaces the rows of "任务_列表框".
   void FillQuestList(const std::vector<QuestListRow>& rows);
 
@@ -134,6 +152,13 @@ class MainWindow : public QMainWindow, public LogBox {
   QGroupBox* BuildAccountGroup();
   QTabWidget* BuildMainTabs();
   QWidget* BuildQuestPage();
+  QWidget* BuildActivityPage();
+  QWidget* BuildShoutPage();
+  void BuildModeTimers();
+  // The mode is over: caption back, timer stopped; the row is given back once no pass runs.
+  void EndQuestOnlyMode();
+  // The shout interval in ms, 0 when the box holds no positive number.
+  int ShoutPeriodMs() const;
   void BuildBottomAreas(QWidget* parent);
   void BuildTimers();
 
@@ -158,6 +183,16 @@ class MainWindow : public QMainWindow, public LogBox {
   QTimer* second_timer_ = nullptr;
   QTimer* cycle_timer_ = nullptr;
   QTimer* pulse_timer_ = nullptr;
+  QTimer* display_timer_ = nullptr;
+  QTimer* quest_timer_ = nullptr;
+  QTimer* shout_timer_ = nullptr;
+  QPushButton* quest_only_button_ = nullptr;
+  QLineEdit* shout_text_box_ = nullptr;
+  QLineEdit* shout_interval_box_ = nullptr;
+  QPushButton* shout_button_ = nullptr;
+  // The session the quest-only mode started on; its passes work on it alone.
+  std::weak_ptr<AccountSession> quest_session_;
+  bool quest_pass_running_ = false;
   std::unique_ptr<GlobalHotKey> hot_key_;
   AccountInfoPanel* info_panel_ = nullptr;
   CharacterPages* character_pages_ = nullptr;
