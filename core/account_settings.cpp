@@ -1,4 +1,5 @@
 #include "core/account_settings.h"
+#include "core/hot_key_choice.h"
 
 #include <QDir>
 
@@ -170,6 +171,9 @@ void LoadAccountSettings(AccountSession& session) {
   if (g_app.hotkey_index > 0) {
     if (g_app.hotkey_id != 0) UnregisterHotKey(g_app.hotkey_id);
     g_app.hotkey_id = RegisterHotKey(g_app.hotkey_index);
+    if (g_app.hotkey_id == 0) {
+      if (auto released = g_on_hot_key_released) released();
+    }
   }
 
   ReadSettingKeys(file, session.settings);

@@ -34,6 +34,8 @@
 #include "core/account_list_model.h"
 #include "core/account_session.h"
 #include "core/countdown_text.h"
+#include "core/app_record.h"
+#include "core/hot_key_choice.h"
 #include "core/main_timers.h"
 #include "core/panel_refresh.h"
 #include "core/request_routine.h"
@@ -53,6 +55,7 @@
 #include "ui/character_pages.h"
 #include "ui/global_hot_key.h"
 #include "ui/start_up.h"
+#include "ui/tray_icon.h"
 
 namespace {
 
@@ -136,6 +139,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   SetLogBox(this);
   hot_key_ = std::make_unique<GlobalHotKey>();
   SetHotKeyRegistrar(hot_key_.get());
+  connect(hot_key_.get(), &GlobalHotKey::Pressed, this, [this] { OnHotKeyPressed(); });
+  UseTrayIcon(std::make_unique<SystemTrayIcon>());
+  g_on_hot_key_released = [window = QPointer<MainWindow>(this)] {
+    if (window) window->OnHotKeyReleased();
+  };
 
   InstallRefreshers();
   BuildModeTimers();
@@ -163,6 +171,7 @@ MainWindow::~MainWindow() {
   g_panel_refreshers.herb_garden = nullptr;
   g_panel_refreshers.research_list = nullptr;
   g_on_account_in_game = nullptr;
+  g_on_hot_key_released = nullptr;
   g_hosting_entry_hooks = {};
   if (CurrentLogBox() == this) SetLogBox(nullptr);
   if (CurrentHotKeyRegistrar() == hot_key_.get()) SetHotKeyRegistrar(nullptr);
@@ -461,6 +470,56 @@ void MainWindow::OnShoutTimer() {
     }
     rearm();
   });
+}
+
+void MainWindow::UseTrayIcon(std::unique_ptr<TrayIcon> tray) {
+  if (tray_) tray_->Remove();
+  tray_ = std::move(tray);
+  tray_->on_click = [window = QPointer<MainWindow>(this)] {
+    if (window) window->OnTrayEvent();
+  };
+}
+
+QString MainWindow::TrayToolTip() const {
+  if (!IsValidAccountIndex(g_selected_account)) return QStringLiteral("Velmora");
+  return QStringLiteral("Velmora-") +
+         TextToQString(g_sessions[static_cast<size_t>(g_selected_account - 1)]->connection.account_key);
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange) OnMainWindowPositionChanged();
+}
+
+void MainWindow::OnMainWindowPositionChanged() {
+  // Without a tray the window stays minimised on the task bar instead of vanishing.
+  if (!isMinimized() || !tray_->Available()) return;
+  tray_->Set(TrayToolTip());
+  hide();
+}
+
+void MainWindow::OnTrayEvent() {
+  setWindowState(windowState() & ~Qt::WindowMinimized);
+  show();
+  tray_->Remove();
+}
+
+void MainWindow::OnHotKeyPressed() {
+  if (isHidden() || isMinimized()) {
+    OnTrayEvent();
+    return;
+  }
+  hide();
+  if (!g_app.hide_tray_icon && tray_->Available()) tray_->Set(TrayToolTip());
+}
+
+void MainWindow::OnHotKeyReleased() {
+  if (!isHidden() || tray_->IsSet()) return;
+  if (tray_->Available()) {
+    tray_->Set(TrayToolTip());
+  } else {
+    OnTrayEvent();
+  }
 }
 
 void MainWindow::BuildBottomAreas(QWidget* parent) {

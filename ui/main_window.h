@@ -35,6 +35,7 @@ class QPushButton;
 class QTabWidget;
 class QTimer;
 class QTreeWidget;
+class TrayIcon;
 struct AccountSession;
 struct QuestListRow;
 class MainWindow;
@@ -126,6 +127,17 @@ class MainWindow : public QMainWindow, public LogBox {
   QLineEdit* shoutIntervalBox() const { return shout_interval_box_; }
   QPushButton* shoutButton() const { return shout_button_; }
   QTimer* shoutTimer() const { return shout_timer_; }
+  // Out of sight and back: minimising hides the window behind the tray icon, the hot key
+  // toggles it, a click on the icon brings it back.
+  void OnMainWindowPositionChanged();
+  void OnTrayEvent();
+  void OnHotKeyPressed();
+  // A hot key ended without a new one: a window hidden without a tray icon gets one (or shows).
+  void OnHotKeyReleased();
+  QString TrayToolTip() const;
+  // Tests put a stand-in for the desktop's tray here.
+  void UseTrayIcon(std::unique_ptr<TrayIcon> tray);
+  TrayIcon* trayIcon() const { return tray_.get(); }
   // Whether a quest-only pass is under way.
   bool QuestPassRunning() const { return quest_pass_running_; }
 
@@ -138,6 +150,7 @@ class MainWindow : public QMainWindow, public LogBox {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void BuildMenus();
@@ -194,6 +207,7 @@ class MainWindow : public QMainWindow, public LogBox {
   std::weak_ptr<AccountSession> quest_session_;
   bool quest_pass_running_ = false;
   std::unique_ptr<GlobalHotKey> hot_key_;
+  std::unique_ptr<TrayIcon> tray_;
   AccountInfoPanel* info_panel_ = nullptr;
   CharacterPages* character_pages_ = nullptr;
   QPushButton* hosting_button_ = nullptr;
