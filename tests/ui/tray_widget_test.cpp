@@ -2,14 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/account_list.h"
+#include "core/account_settings.h"
 #include "core/app_record.h"
 #include "core/hot_key_choice.h"
+#include "platform/profile_file.h"
+#include "platform/run_directory.h"
 #include "tests/support/test_doubles.h"
 #include "tests/support/test_support.h"
 #include "ui/main_window.h"
@@ -138,6 +142,23 @@ TEST_F(TrayTest, AWindowHiddenWithoutIconIsNotLeftOutOfReachWhenItsKeyEnds) {
       EXPECT_TRUE(Shown());
     }
   }
+}
+
+TEST_F(TrayTest, ALaterLoginsRefusedKeyGivesAWindowHiddenWithoutIconItsIcon) {
+  g_app.hide_tray_icon = 1;
+  window_->OnHotKeyPressed();
+  ASSERT_FALSE(tray_->IsSet());
+  AccountSession login;
+  login.connection.account_key = "10002";
+  auto session = g_sessions[static_cast<size_t>(AddSession(login) - 1)];
+  ProfileFile file(AccountSettingsFilePath(*session));
+  file.Set("热键", "KEY", "4");
+  ASSERT_TRUE(QDir().mkpath(RunDirPath({"脚本"})) && file.Save());
+  keys_.refuse = true;
+  LoadAccountSettings(*session);
+  EXPECT_EQ(g_app.hotkey_id, 0);
+  EXPECT_TRUE(window_->isHidden());
+  EXPECT_TRUE(tray_->IsSet());
 }
 
 }  // namespace
