@@ -1,4 +1,5 @@
 #include "core/account_settings.h"
+#include "core/hot_key_choice.h"
 
 #include <QDir>
 
@@ -163,11 +164,16 @@ void LoadAccountSettings(AccountSession& session) {
   const ProfileFile file(AccountSettingsFilePath(session));
 
   g_app.hotkey_index = TextToInt32(file.GetString(kHotKeySection, "KEY", "0"));
+  // Only F1..F12 are offered; anything else in a hand-edited file means none.
+  if (g_app.hotkey_index < 0 || g_app.hotkey_index > 12) g_app.hotkey_index = 0;
   g_app.hide_tray_icon = file.GetString(kHotKeySection, "图标", kFalse) == kTrue ? 1 : 0;
   // With no key named, an earlier account's hot key stays registered.
   if (g_app.hotkey_index > 0) {
     if (g_app.hotkey_id != 0) UnregisterHotKey(g_app.hotkey_id);
     g_app.hotkey_id = RegisterHotKey(g_app.hotkey_index);
+    if (g_app.hotkey_id == 0) {
+      if (auto released = g_on_hot_key_released) released();
+    }
   }
 
   ReadSettingKeys(file, session.settings);

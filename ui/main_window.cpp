@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -23,15 +24,22 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <climits>
 #include <functional>
 
 #include "automation/account_commands.h"
 #include "automation/quest_lists.h"
+#include "automation/quests.h"
 #include "core/account_list.h"
 #include "core/account_list_model.h"
 #include "core/account_session.h"
+#include "core/countdown_text.h"
+#include "core/app_record.h"
+#include "core/hot_key_choice.h"
 #include "core/main_timers.h"
 #include "core/panel_refresh.h"
+#include "core/request_routine.h"
+#include "core/session_ref.h"
 #include "hosting/hosting_commands.h"
 #include "hosting/hosting_link.h"
 #include "login/account_manager_window.h"
@@ -47,6 +55,7 @@
 #include "ui/character_pages.h"
 #include "ui/global_hot_key.h"
 #include "ui/start_up.h"
+#include "ui/tray_icon.h"
 
 namespace {
 
@@ -98,6 +107,7 @@ void RunTick(const std::function<void()>& tick) {
 
 std::function<void(MainWindow&)> g_open_settings_window;
 std::function<void(MainWindow&)> g_open_debug_window;
+std::function<void(AccountSession&)> g_quest_only_pass = RunQuests;
 
 void EndProgram() {
   // First, so that every routine waiting on a reply gives up instead of going on.
@@ -129,8 +139,14 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   SetLogBox(this);
   hot_key_ = std::make_unique<GlobalHotKey>();
   SetHotKeyRegistrar(hot_key_.get());
+  connect(hot_key_.get(), &GlobalHotKey::Pressed, this, [this] { OnHotKeyPressed(); });
+  UseTrayIcon(std::make_unique<SystemTrayIcon>());
+  g_on_hot_key_released = [window = QPointer<MainWindow>(this)] {
+    if (window) window->OnHotKeyReleased();
+  };
 
   InstallRefreshers();
+  BuildModeTimers();
   if (!g_open_web_page) {
     g_open_web_page = [](std::string_view url) {
       QDesktopServices::openUrl(QUrl(TextToQString(url)));
@@ -155,6 +171,7 @@ MainWindow::~MainWindow() {
   g_panel_refreshers.herb_garden = nullptr;
   g_panel_refreshers.research_list = nullptr;
   g_on_account_in_game = nullptr;
+  g_on_hot_key_released = nullptr;
   g_hosting_entry_hooks = {};
   if (CurrentLogBox() == this) SetLogBox(nullptr);
   if (CurrentHotKeyRegistrar() == hot_key_.get()) SetHotKeyRegistrar(nullptr);
@@ -242,9 +259,8 @@ QTabWidget* MainWindow::BuildMainTabs() {
   main_tabs_->addTab(character_pages_->page(CharacterPages::kResearch), QStringLiteral(u"奇术"));
   main_tabs_->addTab(BuildQuestPage(), QStringLiteral(u"任务"));
   main_tabs_->addTab(character_pages_->page(CharacterPages::kHerbGarden), QStringLiteral(u"药园"));
-  for (const QString& caption : {QStringLiteral(u"其他"), QStringLiteral(u"喊话")}) {
-    main_tabs_->addTab(new QWidget, caption);
-  }
+  main_tabs_->addTab(BuildActivityPage(), QStringLiteral(u"其他"));
+  main_tabs_->addTab(BuildShoutPage(), QStringLiteral(u"喊话"));
   return main_tabs_;
 }
 
@@ -275,8 +291,235 @@ QWidget* MainWindow::BuildQuestPage() {
   buttons->addWidget(accepted);
   buttons->addWidget(receivable);
   buttons->addStretch(1);
+  quest_only_button_ = new QPushButton(QStringLiteral(u"专做任务"), page);
+  quest_only_button_->setObjectName(QStringLiteral(u"做任务按钮"));
+  connect(quest_only_button_, &QPushButton::clicked, this, [this] { OnQuestOnlyButton(); });
+  buttons->addWidget(quest_only_button_);
   layout->addLayout(buttons);
   return page;
+}
+
+QWidget* MainWindow::BuildActivityPage() {
+  auto* page = new QWidget;
+  auto* layout = new QGridLayout(page);
+  int row = 0;
+  for (const char16_t* name : {u"BOSS时间", u"多人时间", u"群战时间"}) {
+    layout->addWidget(new QLabel(QString::fromUtf16(name) + QStringLiteral(u"："), page), row, 0);
+    auto* value = new QLabel(QStringLiteral("00:00:00"), page);
+    value->setObjectName(QString::fromUtf16(name));
+    layout->addWidget(value, row++, 1);
+  }
+  layout->setColumnStretch(2, 1);
+  layout->setRowStretch(row, 1);
+  return page;
+}
+
+QWidget* MainWindow::BuildShoutPage() {
+  auto* page = new QWidget;
+  auto* layout = new QGridLayout(page);
+  layout->addWidget(new QLabel(QStringLiteral(u"喊话内容："), page), 0, 0);
+  shout_text_box_ = new QLineEdit(page);
+  shout_text_box_->setObjectName(QStringLiteral(u"喊话内容框"));
+  layout->addWidget(shout_text_box_, 0, 1, 1, 3);
+  layout->addWidget(new QLabel(QStringLiteral(u"喊话间隔："), page), 1, 0);
+  shout_interval_box_ = new QLineEdit(QStringLiteral("60"), page);
+  shout_interval_box_->setObjectName(QStringLiteral(u"喊话间隔框"));
+  layout->addWidget(shout_interval_box_, 1, 1);
+  layout->addWidget(new QLabel(QStringLiteral(u"秒"), page), 1, 2);
+  shout_button_ = new QPushButton(QStringLiteral(u"开始喊话"), page);
+  shout_button_->setObjectName(QStringLiteral(u"喊话按钮"));
+  connect(shout_button_, &QPushButton::clicked, this, [this] { OnShoutButton(); });
+  layout->addWidget(shout_button_, 1, 3);
+  layout->setRowStretch(2, 1);
+  return page;
+}
+
+void MainWindow::BuildModeTimers() {
+  auto make = [this](const char16_t* name, void (MainWindow::*slot)()) {
+    auto* timer = new QTimer(this);
+    timer->setObjectName(QString::fromUtf16(name));
+    connect(timer, &QTimer::timeout, this, slot);
+    return timer;
+  };
+  display_timer_ = make(u"秒时钟", &MainWindow::OnDisplayTimer);
+  quest_timer_ = make(u"任务时钟", &MainWindow::OnQuestTimer);
+  shout_timer_ = make(u"喊话时钟", &MainWindow::OnShoutTimer);
+  display_timer_->start(1000);
+}
+
+void MainWindow::OnDisplayTimer() {
+  if (auto* herbs = findChild<QTreeWidget*>(QStringLiteral(u"药园_列表框"))) {
+    constexpr int kTimeColumn = 5;
+    for (int r = 0; r < herbs->topLevelItemCount(); ++r) {
+      QTreeWidgetItem* item = herbs->topLevelItem(r);
+      const QString text = item->text(kTimeColumn);
+      if (text.isEmpty()) continue;
+      item->setText(kTimeColumn, text == QStringLiteral("00:00:00")
+                                     ? QString()
+                                     : TextToQString(StepCountdownText(QStringToText(text))));
+    }
+  }
+  for (const char16_t* name : {u"练功时间", u"拦经时间", u"取经时间", u"竞技时间", u"神秘时间",
+                               u"战斗时间", u"仙旅时间", u"BOSS时间", u"多人时间", u"群战时间"}) {
+    auto* label = findChild<QLabel*>(QString::fromUtf16(name));
+    if (!label || label->text().isEmpty() || label->text() == QStringLiteral("00:00:00")) continue;
+    label->setText(TextToQString(StepCountdownText(QStringToText(label->text()))));
+  }
+}
+
+void MainWindow::OnQuestOnlyButton() {
+  if (quest_only_button_->text() != QStringLiteral(u"专做任务")) {
+    EndQuestOnlyMode();
+    return;
+  }
+  if (!IsValidAccountIndex(g_selected_account)) return;
+  std::shared_ptr<AccountSession> session = g_sessions[static_cast<size_t>(g_selected_account - 1)];
+  if (RowState(g_selected_account) == kRunStateHosted) {
+    MessageBox::Show("请先停止托管", "提示", MessageIcon::kInformation);
+    return;
+  }
+  const AccountSettings& settings = session->settings;
+  if (!settings.auto_main_quests && !settings.auto_side_quests && !settings.auto_elite_quests) {
+    MessageBox::Show("在设置窗口里设置需要挂机的任务类型", "提示", MessageIcon::kInformation);
+    return;
+  }
+  quest_only_button_->setText(QStringLiteral(u"停止任务"));
+  SetRowState(g_selected_account, kRunStateStopped);
+  quest_session_ = session;
+  OnQuestTimer();
+}
+
+void MainWindow::EndQuestOnlyMode() {
+  quest_only_button_->setText(QStringLiteral(u"专做任务"));
+  quest_timer_->stop();
+  // A pass under way gives the row back when it returns, so that it and the automation never
+  // work on one account at once.
+  if (quest_pass_running_) return;
+  std::shared_ptr<AccountSession> session = quest_session_.lock();
+  quest_session_.reset();
+  if (const int32_t row = session && !session->removed ? IndexOfSession(session) : 0) {
+    SetRowState(row, kRunStateRunning);
+  }
+}
+
+void MainWindow::OnQuestTimer() {
+  quest_timer_->stop();
+  if (quest_pass_running_) return;
+  std::shared_ptr<AccountSession> session = quest_session_.lock();
+  if (!session || session->removed || IndexOfSession(session) == 0) {
+    quest_session_.reset();
+    EndQuestOnlyMode();
+    return;
+  }
+  quest_pass_running_ = true;
+  StartFiber([window = QPointer<MainWindow>(this), session] {
+    {
+      SessionRef ref(session);
+      if (!ref.Gone()) {
+        if (auto pass = g_quest_only_pass) pass(*session);
+      }
+    }
+    if (!window) return;
+    window->quest_pass_running_ = false;
+    if (window->quest_only_button_->text() == QStringLiteral(u"停止任务")) {
+      // Restarted on another account during this pass: this one goes back to the automation.
+      if (window->quest_session_.lock() != session && !session->removed) {
+        if (const int32_t row = IndexOfSession(session)) SetRowState(row, kRunStateRunning);
+      }
+      window->quest_timer_->start(2000);
+    } else {
+      window->EndQuestOnlyMode();
+    }
+  });
+}
+
+int MainWindow::ShoutPeriodMs() const {
+  bool ok = false;
+  const qlonglong seconds = shout_interval_box_->text().trimmed().toLongLong(&ok);
+  if (!ok || seconds <= 0) return 0;
+  return seconds >= INT_MAX / 1000 ? INT_MAX : static_cast<int>(seconds * 1000);
+}
+
+void MainWindow::OnShoutButton() {
+  if (shout_button_->text() == QStringLiteral(u"开始喊话")) {
+    shout_button_->setText(QStringLiteral(u"结束喊话"));
+    if (const int ms = ShoutPeriodMs()) shout_timer_->start(ms);
+    return;
+  }
+  shout_button_->setText(QStringLiteral(u"开始喊话"));
+  shout_timer_->stop();
+}
+
+void MainWindow::OnShoutTimer() {
+  shout_timer_->stop();
+  auto rearm = [window = QPointer<MainWindow>(this)] {
+    if (!window || window->shout_button_->text() != QStringLiteral(u"结束喊话")) return;
+    if (const int ms = window->ShoutPeriodMs()) window->shout_timer_->start(ms);
+  };
+  if (!IsValidAccountIndex(g_selected_account)) {
+    rearm();
+    return;
+  }
+  std::shared_ptr<AccountSession> session = g_sessions[static_cast<size_t>(g_selected_account - 1)];
+  StartFiber([session, text = QStringToText(shout_text_box_->text()), rearm] {
+    {
+      SessionRef ref(session);
+      if (!ref.Gone()) {
+        RunRequest(*session, "Mod_Chat_Base", "chat_with_players", RequestArgs({1, text, "", ""}));
+      }
+    }
+    rearm();
+  });
+}
+
+void MainWindow::UseTrayIcon(std::unique_ptr<TrayIcon> tray) {
+  if (tray_) tray_->Remove();
+  tray_ = std::move(tray);
+  tray_->on_click = [window = QPointer<MainWindow>(this)] {
+    if (window) window->OnTrayEvent();
+  };
+}
+
+QString MainWindow::TrayToolTip() const {
+  if (!IsValidAccountIndex(g_selected_account)) return QStringLiteral("Velmora");
+  return QStringLiteral("Velmora-") +
+         TextToQString(g_sessions[static_cast<size_t>(g_selected_account - 1)]->connection.account_key);
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange) OnMainWindowPositionChanged();
+}
+
+void MainWindow::OnMainWindowPositionChanged() {
+  // Without a tray the window stays minimised on the task bar instead of vanishing.
+  if (!isMinimized() || !tray_->Available()) return;
+  tray_->Set(TrayToolTip());
+  hide();
+}
+
+void MainWindow::OnTrayEvent() {
+  setWindowState(windowState() & ~Qt::WindowMinimized);
+  show();
+  tray_->Remove();
+}
+
+void MainWindow::OnHotKeyPressed() {
+  if (isHidden() || isMinimized()) {
+    OnTrayEvent();
+    return;
+  }
+  hide();
+  if (!g_app.hide_tray_icon && tray_->Available()) tray_->Set(TrayToolTip());
+}
+
+void MainWindow::OnHotKeyReleased() {
+  if (!isHidden() || tray_->IsSet()) return;
+  if (tray_->Available()) {
+    tray_->Set(TrayToolTip());
+  } else {
+    OnTrayEvent();
+  }
 }
 
 void MainWindow::BuildBottomAreas(QWidget* parent) {

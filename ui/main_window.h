@@ -35,6 +35,7 @@ class QPushButton;
 class QTabWidget;
 class QTimer;
 class QTreeWidget;
+class TrayIcon;
 struct AccountSession;
 struct QuestListRow;
 class MainWindow;
@@ -43,6 +44,8 @@ class MainWindow;
 // nothing. The settings window is shown once and raised when open already.
 extern std::function<void(MainWindow&)> g_open_settings_window;
 extern std::function<void(MainWindow&)> g_open_debug_window;
+// One pass of the quest-only mode; tests replace it.
+extern std::function<void(AccountSession&)> g_quest_only_pass;
 
 // The one way out of the program: every wait ends from here on, then the event loop returns.
 void EndProgram();
@@ -111,6 +114,33 @@ class MainWindow : public QMainWindow, public LogBox {
   AccountInfoPanel* infoPanel() const { return info_panel_; }
   CharacterPages* characterPages() const { return character_pages_; }
 
+  // The countdown texts, the quest-only mode and the shout.
+  void OnDisplayTimer();
+  void OnQuestOnlyButton();
+  void OnQuestTimer();
+  void OnShoutButton();
+  void OnShoutTimer();
+  QPushButton* questOnlyButton() const { return quest_only_button_; }
+  QTimer* questTimer() const { return quest_timer_; }
+  QTimer* displayTimer() const { return display_timer_; }
+  QLineEdit* shoutTextBox() const { return shout_text_box_; }
+  QLineEdit* shoutIntervalBox() const { return shout_interval_box_; }
+  QPushButton* shoutButton() const { return shout_button_; }
+  QTimer* shoutTimer() const { return shout_timer_; }
+  // Out of sight and back: minimising hides the window behind the tray icon, the hot key
+  // toggles it, a click on the icon brings it back.
+  void OnMainWindowPositionChanged();
+  void OnTrayEvent();
+  void OnHotKeyPressed();
+  // A hot key ended without a new one: a window hidden without a tray icon gets one (or shows).
+  void OnHotKeyReleased();
+  QString TrayToolTip() const;
+  // Tests put a stand-in for the desktop's tray here.
+  void UseTrayIcon(std::unique_ptr<TrayIcon> tray);
+  TrayIcon* trayIcon() const { return tray_.get(); }
+  // Whether a quest-only pass is under way.
+  bool QuestPassRunning() const { return quest_pass_running_; }
+
   // Replaces the rows of "任务_列表框".
   void FillQuestList(const std::vector<QuestListRow>& rows);
 
@@ -120,6 +150,7 @@ class MainWindow : public QMainWindow, public LogBox {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void BuildMenus();
@@ -134,6 +165,13 @@ class MainWindow : public QMainWindow, public LogBox {
   QGroupBox* BuildAccountGroup();
   QTabWidget* BuildMainTabs();
   QWidget* BuildQuestPage();
+  QWidget* BuildActivityPage();
+  QWidget* BuildShoutPage();
+  void BuildModeTimers();
+  // The mode is over: caption back, timer stopped; the row is given back once no pass runs.
+  void EndQuestOnlyMode();
+  // The shout interval in ms, 0 when the box holds no positive number.
+  int ShoutPeriodMs() const;
   void BuildBottomAreas(QWidget* parent);
   void BuildTimers();
 
@@ -158,7 +196,18 @@ class MainWindow : public QMainWindow, public LogBox {
   QTimer* second_timer_ = nullptr;
   QTimer* cycle_timer_ = nullptr;
   QTimer* pulse_timer_ = nullptr;
+  QTimer* display_timer_ = nullptr;
+  QTimer* quest_timer_ = nullptr;
+  QTimer* shout_timer_ = nullptr;
+  QPushButton* quest_only_button_ = nullptr;
+  QLineEdit* shout_text_box_ = nullptr;
+  QLineEdit* shout_interval_box_ = nullptr;
+  QPushButton* shout_button_ = nullptr;
+  // The session the quest-only mode started on; its passes work on it alone.
+  std::weak_ptr<AccountSession> quest_session_;
+  bool quest_pass_running_ = false;
   std::unique_ptr<GlobalHotKey> hot_key_;
+  std::unique_ptr<TrayIcon> tray_;
   AccountInfoPanel* info_panel_ = nullptr;
   CharacterPages* character_pages_ = nullptr;
   QPushButton* hosting_button_ = nullptr;

@@ -24,6 +24,7 @@
 #include "core/account_list.h"
 #include "core/account_session.h"
 #include "core/app_record.h"
+#include "core/hot_key_choice.h"
 #include "core/game_data.h"
 #include "platform/fiber.h"
 #include "platform/gbk_text.h"
@@ -803,7 +804,9 @@ void SettingsWindow::OnSettingsSaveButton() {
 
 void SettingsWindow::OnSettingsCancelButton() { Release(); }
 
-void SettingsWindow::OnHotKeySetButton() {}
+void SettingsWindow::OnHotKeySetButton() {
+  ::OnHotKeySetButton(LiveAccount(), hot_key_combo_->currentIndex(), hide_icon_check_->isChecked());
+}
 
 void SettingsWindow::closeEvent(QCloseEvent* event) {
   event->ignore();

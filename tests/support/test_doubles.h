@@ -82,10 +82,12 @@ class FakeHotKeyRegistrar : public HotKeyRegistrar {
   }
   bool Unregister(int id) override {
     calls.push_back("unregister " + std::to_string(id));
+    if (refuse_release) return false;
     if (id == last_id) registered_index = 0;
     return true;
   }
   bool refuse = false;
+  bool refuse_release = false;
   int last_id = 100;
   int registered_index = 0;
   std::vector<std::string> calls;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -29,11 +30,13 @@
 #include "core/account_list.h"
 #include "core/account_settings.h"
 #include "core/app_record.h"
+#include "core/hot_key_choice.h"
 #include "core/game_data.h"
 #include "platform/json.h"
 #include "platform/profile_file.h"
 #include "platform/run_directory.h"
 #include "platform/text_codec.h"
+#include "platform/wait_pumping.h"
 #include "tests/support/test_doubles.h"
 #include "ui/main_window.h"
 #include "ui/settings_window.h"
@@ -530,6 +533,90 @@ TEST_F(SettingsWindowTest, TheHotKeyControlsShowTheProgramsValuesAndOnlyItsButto
   EXPECT_EQ(g_app.hotkey_index, 3);
   EXPECT_EQ(FileValue(*session, "KEY", "热键"), "3");
   EXPECT_EQ(FileValue(*session, "图标", "热键"), "真");
+}
+
+TEST_F(SettingsWindowTest, TheHotKeyButtonRegistersTheChoiceAndWritesIt) {
+  FakeHotKeyRegistrar keys;
+  int released = 0;
+  g_on_hot_key_released = [&] { ++released; };
+  auto session = List("acc");
+  Open();
+  auto set = [&](const char16_t* key) {
+    boxes_.shown.clear();
+    Choose(Find<QComboBox>(u"热键组合框"), Q(key));
+    Click(u"热键_确定按钮");
+  };
+
+  set(u"F5");
+  EXPECT_EQ(keys.registered_index, 5);
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"设置热键成功！/64/提示"}));
+  EXPECT_EQ(FileValue(*session, "KEY", "热键"), "5");
+  EXPECT_EQ(FileValue(*session, "图标", "热键"), "假");
+  EXPECT_EQ(g_app.hotkey_id, keys.last_id);
+
+  // Refused: the old key is gone, the choice is still kept for the next login.
+  keys.refuse = true;
+  set(u"F7");
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"设置热键失败！/64/提示"}));
+  EXPECT_EQ(g_app.hotkey_id, 0);
+  EXPECT_EQ(g_app.hotkey_index, 7);
+  EXPECT_EQ(FileValue(*session, "KEY", "热键"), "7");
+  EXPECT_EQ(released, 1);
+
+  keys.refuse = false;
+  set(u"F5");
+  Click(u"图标选择框");
+  set(u"无");
+  EXPECT_EQ(keys.registered_index, 0);
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"原热键已撤销！/64/提示"}));
+  EXPECT_EQ(FileValue(*session, "KEY", "热键"), "0");
+  EXPECT_EQ(FileValue(*session, "图标", "热键"), "真");
+  EXPECT_EQ(g_app.hotkey_id, 0);
+  EXPECT_EQ(released, 2);
+
+  set(u"无");
+  EXPECT_TRUE(boxes_.shown.empty());
+
+  set(u"F3");
+  keys.refuse_release = true;
+  set(u"F9");
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"原热键撤销失败！/64/提示"}));
+  EXPECT_EQ(FileValue(*session, "KEY", "热键"), "3");
+  EXPECT_EQ(g_app.hotkey_index, 3);
+  EXPECT_NE(g_app.hotkey_id, 0);
+  g_on_hot_key_released = nullptr;
+}
+
+TEST_F(SettingsWindowTest, TheHotKeyButtonWorksOnTheEditedAccountOnly) {
+  FakeHotKeyRegistrar keys;
+  auto edited = List("acc");
+  Open();
+  auto later = List("other");
+  Choose(Find<QComboBox>(u"热键组合框"), "F2");
+  Click(u"热键_确定按钮");
+  EXPECT_EQ(FileValue(*edited, "KEY", "热键"), "2");
+  EXPECT_FALSE(FileExists(*later));
+
+  RemoveAccount(1);
+  ASSERT_TRUE(WaitPumpingUntil([] { return g_sessions.size() == 1; }, 60000));
+  boxes_.shown.clear();
+  keys.calls.clear();
+  Click(u"热键_确定按钮");
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"未登录游戏，无法设置热键！/64/提示"}));
+  EXPECT_TRUE(keys.calls.empty());
+}
+
+TEST_F(SettingsWindowTest, AHotKeyOutsideF1ToF12InTheFileCountsAsNone) {
+  FakeHotKeyRegistrar keys;
+  auto session = List("acc");
+  for (const char* key : {"13", "35", "-1"}) {
+    ProfileFile file(AccountSettingsFilePath(*session));
+    file.Set("热键", "KEY", key);
+    ASSERT_TRUE(QDir().mkpath(RunDirPath({"脚本"})) && file.Save());
+    LoadAccountSettings(*session);
+    EXPECT_EQ(g_app.hotkey_index, 0) << key;
+  }
+  EXPECT_TRUE(keys.calls.empty());
 }
 
 TEST_F(SettingsWindowTest, FilledFromTheFileWhileTheLoginHasNotReadIt) {
