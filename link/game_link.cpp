@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
-#include <algorithm>
 #include <climits>
 #include <map>
 #include <memory>
@@ -55,18 +54,12 @@ bool ExchangePolicy(AccountSession& session, const SessionRef& ref) {
   return WaitForHandshakeAnswer(ref);
 }
 
-int32_t ListedIndexOf(const AccountSession& session) {
-  auto it = std::find_if(g_sessions.begin(), g_sessions.end(),
-                         [&](const auto& listed) { return listed.get() == &session; });
-  return it == g_sessions.end() ? 0 : static_cast<int32_t>(it - g_sessions.begin()) + 1;
-}
-
 // A reconnect that failed leaves no link: the session reads as closed, and its row says so
 // whoever started the reconnect.
 void MarkLinkLost(AccountSession& session) {
   DetachGameSocket(session);
   session.connection.link_state = "offline";
-  const int32_t row = ListedIndexOf(session);
+  const int32_t row = IndexOfSession(session);
   if (row == 0 || RowState(row) == kRunStateDisconnected) return;
   // The reconnect that succeeds later gives the row this state back, as after a close.
   session.state_before_close = RowState(row);
@@ -116,7 +109,7 @@ int32_t ConnectGame(AccountSession& session) {
 }
 
 void OnGameSocketClosed(AccountSession& session) {
-  if (!session.removed && ListedIndexOf(session) == 0) {
+  if (!session.removed && IndexOfSession(session) == 0) {
     // A link a re-login opens beside the account's own: its close concerns that login only
     // (which sees it by the link state), never the account's working link.
     session.connection.link_state = "offline";
@@ -152,7 +145,7 @@ void ReconnectAfterClose(std::string_view key) {
 }
 
 void GiveBackRunState(AccountSession& session) {
-  const int32_t row = ListedIndexOf(session);
+  const int32_t row = IndexOfSession(session);
   if (row == 0 || RowState(row) != kRunStateDisconnected) return;
   const std::string before = std::exchange(session.state_before_close, std::string());
   SetRowState(row, before.empty() || before == kRunStateDisconnected ? kRunStateRunning : before);

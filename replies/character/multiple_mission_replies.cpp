@@ -36,10 +36,7 @@ std::optional<TeamDungeonEntry> ReadTeamEntry(const ReplyReader& entry) {
 
 // Whether the session's row reads "正常运行"; a session that is not listed is not running.
 bool SessionRunning(AccountSession& session) {
-  const std::shared_ptr<AccountSession> shared = session.weak_from_this().lock();
-  if (!shared || session.removed) return false;
-  const int32_t n = IndexOfSession(shared);
-  return n > 0 && IsAccountRunning(n);
+  return !session.removed && IsAccountRunning(IndexOfSession(session));
 }
 
 // Asks for the war result; its reply leaves the war, whose reply asks for the cool-down. The

@@ -44,8 +44,7 @@ Identity IdentityOf(const AccountSession& session) {
 // A stopped, paused or hosted account only follows the notices.
 bool PlaysHeroesWar(AccountSession& session) {
   if (!session.settings.auto_heroes_war || session.removed) return false;
-  std::shared_ptr<AccountSession> listed = session.weak_from_this().lock();
-  return listed && IsAccountRunning(IndexOfSession(listed)) != 0;
+  return IsAccountRunning(IndexOfSession(session)) != 0;
 }
 
 // Requests of a notice wait for their replies, and so must not hold up the handling of the

@@ -29,12 +29,6 @@ constexpr char kTower[] = "Mod_Tower_Base";
 constexpr char kArena[] = "Mod_SuperSport_Base";
 constexpr char kPlayer[] = "Mod_Player_Base";
 
-int CountOf(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
 class CompetitionsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { LoadProtocolTables(); }

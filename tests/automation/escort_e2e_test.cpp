@@ -52,12 +52,6 @@ struct EscortModel {
   int arriving = 0;
 };
 
-int CountOf(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
 std::string EscortValues(const Escort& e) {
   return "[" + std::to_string(e.id) + "," + std::to_string(e.envoy) + ",0,0,0,0,0]";
 }

@@ -78,12 +78,6 @@ std::vector<std::string> ActionsOf(const std::vector<FakeRequest>& requests) {
   return actions;
 }
 
-int CountOf(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
 class GameLoginE2eTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { LoadProtocolTables(); }

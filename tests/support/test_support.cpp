@@ -37,6 +37,12 @@ std::string Gbk(std::u8string_view utf8) {
   return Utf8ToText(std::string_view(reinterpret_cast<const char*>(utf8.data()), utf8.size()));
 }
 
+int CountOf(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
 bool WaitForFibers(int timeout_ms) {
   return WaitPumpingUntil([] { return LiveFiberCount() == 0; }, timeout_ms);
 }
