@@ -1,5 +1,7 @@
 #include "replies/events/super_sport_replies.h"
 
+#include <algorithm>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -14,6 +16,17 @@ namespace {
 constexpr size_t kOpponentFields = 7;
 constexpr size_t kReportFields = 11;
 constexpr int64_t kWinningFame = 5;
+
+// The award comes from the server; a hostile one must not wrap the totals around.
+template <typename T>
+T AddClamped(T total, int64_t award) {
+  const int64_t low = std::numeric_limits<T>::min();
+  const int64_t high = std::numeric_limits<T>::max();
+  int64_t sum = 0;
+  if (__builtin_add_overflow(static_cast<int64_t>(total), award, &sum))
+    return award > 0 ? std::numeric_limits<T>::max() : std::numeric_limits<T>::min();
+  return static_cast<T>(std::clamp(sum, low, high));
+}
 
 }  // namespace
 
@@ -79,8 +92,8 @@ void OnSuperSport_start_challenge(AccountSession& session, const Json& reply) {
     std::optional<ReplyReader> award = awards->Group(0);
     if (!award || !award->Read(0, fame) || !award->Read(1, coins)) return;
   }
-  session.player.fame += static_cast<int32_t>(fame);
-  session.player.coins += coins;
+  session.player.fame = AddClamped(session.player.fame, fame);
+  session.player.coins = AddClamped(session.player.coins, coins);
   LogAccountLine(session, 1,
                  std::string(fame > kWinningFame ? "竞技胜利" : "竞技失败") + ",声望+" +
                      std::to_string(fame) + ";铜钱+" + std::to_string(coins) + ";");

@@ -1,6 +1,8 @@
 // The treasure hunt's, the tower's and the arena's replies on a session of their own.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "core/account_session.h"
@@ -95,6 +97,29 @@ TEST_F(CompetitionRepliesTest, ASecondArenaOpenReplacesListAndCounts) {
   EXPECT_EQ(session_.player.fame, 120);
   DispatchSuperSportReply(session_, "open_super_sport", Reply("[7,0,120,0,3,0,0,0,0,0,0,30]"));
   EXPECT_EQ(session_.arena_opponents.size(), 1u);  // one short: nothing
+}
+
+TEST_F(CompetitionRepliesTest, ArenaAwardsStopAtTheLimitsInsteadOfWrapping) {
+  struct Case {
+    int32_t fame;
+    int64_t coins;
+    const char* reply;
+    int32_t fame_after;
+    int64_t coins_after;
+  } cases[] = {
+      {2147483600, 9223372036854775000, "[0,4,600,[[100,1000,0,[]]]]", 2147483647,
+       9223372036854775807},
+      {-2130706433, -9223372036854775000, "[0,4,600,[[-2130706433,-1000,0,[]]]]", -2147483648,
+       std::numeric_limits<int64_t>::min()},
+      {10, 10, "[0,4,600,[[-4,-3,0,[]]]]", 6, 7},
+  };
+  for (const Case& c : cases) {
+    session_.player.fame = c.fame;
+    session_.player.coins = c.coins;
+    DispatchSuperSportReply(session_, "start_challenge", Reply(c.reply));
+    EXPECT_EQ(session_.player.fame, c.fame_after) << c.reply;
+    EXPECT_EQ(session_.player.coins, c.coins_after) << c.reply;
+  }
 }
 
 }  // namespace
