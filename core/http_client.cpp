@@ -124,12 +124,13 @@ std::string CollectSetCookies(const std::vector<std::string>& header_lines) {
   return collected;
 }
 
-void Record(HttpRequestBlock& block, std::string cookies, Bytes body) {
+void Record(HttpRequestBlock& block, std::string cookies, Bytes body, bool cut = false) {
   {
     std::lock_guard<std::mutex> lock(block.mutex);
     if (!block.given_up) {
       block.received_cookies = std::move(cookies);
       block.body_bytes = std::move(body);
+      block.body_cut = cut;
     }
     block.done = true;
   }
@@ -166,15 +167,40 @@ Bytes HttpRequest(const std::string& url, const std::string& verb, const std::st
                         received_cookies);
 }
 
+namespace {
+
+// Starts the worker and waits for it; null when it gave no result in time.
+std::shared_ptr<HttpRequestBlock> RunWorker(HttpRequestFields fields, int timeout_seconds) {
+  if (timeout_seconds <= 0) timeout_seconds = kDefaultTimeoutSeconds;
+  timeout_seconds = std::min(timeout_seconds, 24 * 3600);
+  fields.limit_seconds = timeout_seconds + kWorkerGraceSeconds;
+  auto block = std::make_shared<HttpRequestBlock>();
+  block->request = std::move(fields);
+
+  ++g_workers_running;
+  try {
+    std::thread(HttpWorkerThread, block).detach();
+  } catch (const std::system_error&) {
+    --g_workers_running;
+    return nullptr;
+  }
+  WaitForWorker(*block, timeout_seconds * 1000);
+
+  std::lock_guard<std::mutex> lock(block->mutex);
+  if (!block->done) {
+    block->given_up = true;
+    return nullptr;
+  }
+  return block;
+}
+
+}  // namespace
+
 Bytes RunHttpRequest(const std::string& url, const std::string& verb, const std::string& headers,
                      const std::string& body, int timeout_seconds, const std::string& cookie_text,
                      bool want_cookies, const ProxySetting& proxy, std::string* received_cookies) {
   if (received_cookies) received_cookies->clear();
-  if (timeout_seconds <= 0) timeout_seconds = kDefaultTimeoutSeconds;
-  timeout_seconds = std::min(timeout_seconds, 24 * 3600);
-
-  auto block = std::make_shared<HttpRequestBlock>();
-  HttpRequestFields& request = block->request;
+  HttpRequestFields request;
   request.url = url;
   request.verb = verb;
   request.body = body;
@@ -184,24 +210,28 @@ Bytes RunHttpRequest(const std::string& url, const std::string& verb, const std:
   request.headers = headers;
   request.proxy_user = proxy.user;
   request.proxy_password = proxy.password;
-  request.limit_seconds = timeout_seconds + kWorkerGraceSeconds;
-
-  ++g_workers_running;
-  try {
-    std::thread(HttpWorkerThread, block).detach();
-  } catch (const std::system_error&) {
-    --g_workers_running;
-    return {};
-  }
-  WaitForWorker(*block, timeout_seconds * 1000);
-
-  std::lock_guard<std::mutex> lock(block->mutex);
-  if (!block->done) {
-    block->given_up = true;
-    return {};
-  }
+  std::shared_ptr<HttpRequestBlock> block = RunWorker(std::move(request), timeout_seconds);
+  if (!block) return {};
   if (want_cookies && received_cookies) *received_cookies = std::move(block->received_cookies);
   return std::move(block->body_bytes);
+}
+
+BoundedHttpResult RunBoundedHttpRequest(const std::string& url, const std::string& verb,
+                                        const std::string& headers, const std::string& body,
+                                        const ProxySetting& proxy, size_t body_limit) {
+  HttpRequestFields request;
+  request.url = url;
+  request.verb = verb;
+  request.body = body;
+  request.no_cookies = true;
+  request.proxy_address = proxy.address;
+  request.headers = headers;
+  request.proxy_user = proxy.user;
+  request.proxy_password = proxy.password;
+  request.body_limit = body_limit;
+  std::shared_ptr<HttpRequestBlock> block = RunWorker(std::move(request), 0);
+  if (!block) return {};
+  return {std::move(block->body_bytes), block->body_cut};
 }
 
 void HttpWorkerThread(std::shared_ptr<HttpRequestBlock> block) {
@@ -211,6 +241,9 @@ void HttpWorkerThread(std::shared_ptr<HttpRequestBlock> block) {
 }
 
 int HttpWorkersRunning() { return g_workers_running.load(); }
+
+CountedHttpWorker::CountedHttpWorker() { ++g_workers_running; }
+CountedHttpWorker::~CountedHttpWorker() { --g_workers_running; }
 
 bool EndHttpWorkers(int timeout_ms) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
@@ -246,6 +279,7 @@ void HttpWorker(HttpRequestBlock& block) {
   exchange.method = verb == "POST" ? "POST" : "GET";
   exchange.user_agent = kUserAgent;
   exchange.limit_seconds = taken.limit_seconds;
+  exchange.body_limit = taken.body_limit;
   exchange.proxy = WithoutBlanks(taken.proxy_address);
   if (!exchange.proxy.empty()) {
     exchange.proxy_user = Trim(taken.proxy_user).empty() ? "" : taken.proxy_user;
@@ -266,7 +300,9 @@ void HttpWorker(HttpRequestBlock& block) {
   exchange.headers = HeaderLines(header_text);
 
   // A request with cookie text of its own neither sends nor keeps the store's cookies.
-  if (!Trim(taken.cookie_text).empty()) {
+  if (taken.no_cookies) {
+    // Neither a Cookie header nor a store: nothing goes out and nothing is kept.
+  } else if (!Trim(taken.cookie_text).empty()) {
     exchange.headers.push_back("Cookie: " + taken.cookie_text);
   } else {
     exchange.cookies = SystemCookieStore();
@@ -292,6 +328,10 @@ void HttpWorker(HttpRequestBlock& block) {
   // wrong credentials); its refusal page is no body.
   const bool refused_by_proxy =
       !exchange.proxy.empty() && (response.status == 407 || response.status == 401);
+  if (response.cut && !refused_by_proxy) {
+    Record(block, {}, std::move(response.body), true);
+    return;
+  }
   if (!response.ok || refused_by_proxy) {
     Record(block, {}, {});
     return;

@@ -28,6 +28,17 @@ Bytes RunHttpRequest(const std::string& url, const std::string& verb, const std:
                      bool want_cookies, const ProxySetting& proxy,
                      std::string* received_cookies = nullptr);
 
+// A request that neither sends nor keeps any cookie, through `proxy` (an empty address goes
+// direct), with a bounded body: a body longer than `body_limit` bytes comes back as its first
+// `body_limit` bytes with `cut` set. A failure or time-out gives an empty body.
+struct BoundedHttpResult {
+  Bytes body;
+  bool cut = false;
+};
+BoundedHttpResult RunBoundedHttpRequest(const std::string& url, const std::string& verb,
+                                        const std::string& headers, const std::string& body,
+                                        const ProxySetting& proxy, size_t body_limit);
+
 // What the caller asks of one request.
 struct HttpRequestFields {
   std::string url;
@@ -40,6 +51,8 @@ struct HttpRequestFields {
   std::string proxy_user;
   std::string proxy_password;
   int limit_seconds = 0;  // the worker's own bound, past the caller's time-out
+  bool no_cookies = false;  // neither the store's nor any cookie goes out or is kept
+  size_t body_limit = 0;    // 0: no bound
 };
 
 // What a caller and its worker share for one request. The worker may outlive the caller's
@@ -54,12 +67,22 @@ struct HttpRequestBlock {
   std::atomic<bool> given_up{false};  // the caller stopped waiting: abort and discard
   std::string received_cookies;
   Bytes body_bytes;
+  bool body_cut = false;
 };
 
 void HttpWorker(HttpRequestBlock& block);
 void HttpWorkerThread(std::shared_ptr<HttpRequestBlock> block);
 // Workers still running, given-up ones included.
 int HttpWorkersRunning();
+// A thread of our own that makes requests counts as a worker while this lives, so the program's
+// end waits for it too.
+class CountedHttpWorker {
+ public:
+  CountedHttpWorker();
+  ~CountedHttpWorker();
+  CountedHttpWorker(const CountedHttpWorker&) = delete;
+  CountedHttpWorker& operator=(const CountedHttpWorker&) = delete;
+};
 // At program end, after every wait has returned: gives given-up workers the moment they need
 // to abort, so none is inside libcurl or TLS while the process tears its libraries down.
 // False when some still run after `timeout_ms`.

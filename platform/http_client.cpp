@@ -19,11 +19,21 @@ std::string g_ca_file;
 struct Transfer {
   const std::atomic<bool>* abort;
   HttpResponse* response;
+  size_t body_limit;
 };
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
-  static_cast<Transfer*>(user)->response->body.append(data, size * count);
-  return size * count;
+  auto* transfer = static_cast<Transfer*>(user);
+  std::string& body = transfer->response->body;
+  const size_t n = size * count;
+  if (transfer->body_limit > 0 && body.size() + n > transfer->body_limit) {
+    // Keep what fits and end the transfer: a short count makes libcurl stop.
+    body.append(data, transfer->body_limit - body.size());
+    transfer->response->cut = true;
+    return 0;
+  }
+  body.append(data, n);
+  return n;
 }
 
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
@@ -97,7 +107,7 @@ HttpResponse PerformHttpExchange(const HttpExchange& exchange, const std::atomic
   std::unique_ptr<CURL, void (*)(CURL*)> easy(curl_easy_init(), curl_easy_cleanup);
   if (!easy) return response;
   CURL* h = easy.get();
-  Transfer transfer{&abort, &response};
+  Transfer transfer{&abort, &response, exchange.body_limit};
 
   curl_easy_setopt(h, CURLOPT_URL, exchange.url.c_str());
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
@@ -164,8 +174,9 @@ HttpResponse PerformHttpExchange(const HttpExchange& exchange, const std::atomic
     if (!g_ca_file.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, g_ca_file.c_str());
   }
 
-  if (curl_easy_perform(h) == CURLE_OK) {
-    response.ok = true;
+  const CURLcode result = curl_easy_perform(h);
+  if (result == CURLE_OK || response.cut) {
+    response.ok = result == CURLE_OK;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
   }
   return response;

@@ -19,6 +19,7 @@ struct HttpExchange {
   std::string proxy_user;  // empty: no proxy authentication
   std::string proxy_password;
   int limit_seconds = 0;  // the exchange gives up after this long; 0: no limit
+  size_t body_limit = 0;  // the body stops growing past this many bytes; 0: no limit
 };
 
 struct HttpResponse {
@@ -26,6 +27,7 @@ struct HttpResponse {
   long status = 0;
   std::string body;
   std::vector<std::string> headers;  // header lines of the final response, without CR LF
+  bool cut = false;  // the body went past `body_limit`: `body` holds its first bytes, not ok
 };
 
 // Runs the exchange; returns early, without ok, as soon as `abort` becomes true (checked at

@@ -229,6 +229,46 @@ TEST_F(HttpClientE2e, CookieTextOrTheStore) {
   EXPECT_EQ(GetSystemCookie(host_url, "late"), "9");
 }
 
+TEST_F(HttpClientE2e, BoundedRequestsCarryNoCookiesAndCutLongBodies) {
+  server_.Handle("", "/set", [](const HttpTestRequest&) {
+    return HttpTestResponse::Text("set").With("Set-Cookie", "fresh=1; Path=/");
+  });
+  server_.Handle("", "/other", [](const HttpTestRequest&) {
+    return HttpTestResponse::Text("other").With("Set-Cookie", "other=2; Path=/");
+  });
+  server_.Handle("", "/big", [](const HttpTestRequest& r) {
+    return HttpTestResponse::Text(std::string(std::stoul(r.query), 'x'));
+  });
+  const std::string host_url = server_.Url("/");
+  EXPECT_EQ(HttpRequest(server_.Url("/set")), "set");  // the store now holds one for the host
+  server_.ClearRequests();
+
+  BoundedHttpResult got =
+      RunBoundedHttpRequest(server_.Url("/other"), "POST", "", "a=1", {}, 100);
+  EXPECT_EQ(got.body, "other");
+  EXPECT_FALSE(got.cut);
+  HttpTestRequest r = OnlyRequest();
+  EXPECT_EQ(r.body, "a=1");
+  EXPECT_EQ(r.Header("Content-Type").value_or(""), "application/x-www-form-urlencoded");
+  EXPECT_FALSE(r.Header("Cookie"));
+  EXPECT_EQ(GetSystemCookie(host_url, "other"), "");
+  EXPECT_EQ(SystemCookieStore()->AllCookies().size(), 1u);
+
+  struct Case {
+    size_t length;
+    size_t limit;
+    size_t kept;
+    bool cut;
+  } cases[] = {{100, 100, 100, false}, {101, 100, 100, true}, {300000, 1000, 1000, true},
+               {5, 0, 5, false}};
+  for (const Case& c : cases) {
+    got = RunBoundedHttpRequest(server_.Url("/big?" + std::to_string(c.length)), "GET", "", "",
+                                {}, c.limit);
+    EXPECT_EQ(got.body.size(), c.kept) << c.length;
+    EXPECT_EQ(got.cut, c.cut) << c.length;
+  }
+}
+
 TEST_F(HttpClientE2e, RedirectsKeepTheCookiesOfEveryHop) {
   const std::string final_url = server_.Url("/c", "www.portal.test");
   server_.Handle("portal.test", "/a", [](const HttpTestRequest&) {
