@@ -134,6 +134,14 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 
   auto* status = new QStatusBar(this);
   status->setObjectName(QStringLiteral(u"状态条1"));
+  for (int i = 0; i < kStatusParts; ++i) {
+    auto* part = new QLabel(status);
+    part->setObjectName(QStringLiteral("status_part_%1").arg(i));
+    // Texts from outside (the maker's service) show as they are, never as markup.
+    part->setTextFormat(Qt::PlainText);
+    status->addWidget(part, i == kStatusParts - 1 ? 0 : 1);
+    status_parts_.push_back(part);
+  }
   setStatusBar(status);
 
   SetLogBox(this);
@@ -533,6 +541,10 @@ void MainWindow::BuildBottomAreas(QWidget* parent) {
   bottom_panel_->setFrameShape(QFrame::StyledPanel);
   bottom_panel_->setGeometry(kAreaMargin, kBottomPanelDesignTop, kDesignWidth - 2 * kAreaMargin,
                              kBottomPanelHeight);
+  ad_scroll_timer_ = new QTimer(bottom_panel_);
+  ad_scroll_timer_->setObjectName(QStringLiteral(u"广告滚动时钟"));
+  ad_timer_ = new QTimer(ad_group_box_);
+  ad_timer_->setObjectName(QStringLiteral(u"时时钟"));
 
   // Over the account list, hidden until the hosting client shows it.
   hosting_panel_ = new QFrame(parent);
@@ -774,6 +786,11 @@ void MainWindow::OnExitMenu() { EndProgram(); }
 
 void MainWindow::OnSettingsMenu() {
   if (auto open = g_open_settings_window) open(*this);
+}
+
+QLabel* MainWindow::statusPart(int part) const {
+  if (part < 0 || part >= static_cast<int>(status_parts_.size())) return nullptr;
+  return status_parts_[static_cast<size_t>(part)];
 }
 
 void MainWindow::OnAboutMenu() {

@@ -105,6 +105,13 @@ class MainWindow : public QMainWindow, public LogBox {
   QTreeWidget* questList() const { return quest_list_; }
   QGroupBox* adGroupBox() const { return ad_group_box_; }
   QFrame* bottomPanel() const { return bottom_panel_; }
+  // The status bar's six parts, 0 to 5; part 5 holds the version text.
+  static constexpr int kStatusParts = 6;
+  QLabel* statusPart(int part) const;
+  // The advertisement ticker's timers: the scroll (idle until the first fetch) and the
+  // two-hourly refresh.
+  QTimer* adScrollTimer() const { return ad_scroll_timer_; }
+  QTimer* adTimer() const { return ad_timer_; }
   QFrame* hostingPanel() const { return hosting_panel_; }
   QComboBox* hostingServerBox() const { return hosting_server_box_; }
   QMenu* accountMenu() const { return account_menu_; }
@@ -190,6 +197,9 @@ class MainWindow : public QMainWindow, public LogBox {
   QTreeWidget* quest_list_ = nullptr;
   QGroupBox* ad_group_box_ = nullptr;
   QFrame* bottom_panel_ = nullptr;
+  std::vector<QLabel*> status_parts_;
+  QTimer* ad_scroll_timer_ = nullptr;
+  QTimer* ad_timer_ = nullptr;
   QFrame* hosting_panel_ = nullptr;
   QComboBox* hosting_server_box_ = nullptr;
   QTimer* execute_timer_ = nullptr;
