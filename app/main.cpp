@@ -10,7 +10,9 @@
 #include "platform/browser_engine.h"
 #include "platform/wait_pumping.h"
 #include "replies/reply_routes.h"
+#include "ui/about_window.h"
 #include "ui/main_window.h"
+#include "ui/program_icon.h"
 #include "ui/settings_window.h"
 #include "ui/start_up.h"
 #include "ui/widget_message_box.h"
@@ -30,6 +32,7 @@ void BeginExit() { SetQuitting(true); }
 int main(int argc, char** argv) {
   PrepareBrowserEngine();
   QApplication app(argc, argv);
+  QApplication::setWindowIcon(ProgramIcon());
   InstallWidgetMessageBoxes();
   InitGlobals();
   RegisterReplyDispatchers();
@@ -38,6 +41,7 @@ int main(int argc, char** argv) {
   InstallSchedulingTimers();
   InstallAutomation();
   InstallSettingsWindow();
+  InstallAboutWindow();
   MainWindow window;
   window.show();
   QTimer::singleShot(0, &window, [&window] { OnMainWindowCreated(window); });

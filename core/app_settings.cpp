@@ -16,11 +16,14 @@ std::string AppSetting(std::string_view key) {
 std::string ServiceUrlSetting() { return AppSetting("服务地址"); }
 std::string DownloadSiteSetting() { return AppSetting("下载站点"); }
 std::string HostingKeySetting() { return AppSetting("托管密钥"); }
+std::string AdKindSetting() { return AppSetting("广告类别"); }
 
 void FillAppRecord() {
   g_app.portal_app_id = "100616996";
   g_app.game_code = "Vuze";
   g_app.hosting_key = HostingKeySetting();
   g_app.service_url = ServiceUrlSetting();
-  g_app.download_url = DownloadSiteSetting() + "login_goto.php?soft=" + g_app.game_code;
+  const std::string site = DownloadSiteSetting();
+  g_app.download_url = site.empty() ? "" : site + "login_goto.php?soft=" + g_app.game_code;
+  g_app.ad_kind = AdKindSetting();
 }

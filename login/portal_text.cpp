@@ -5,7 +5,7 @@
 #include "platform/gbk_text.h"
 #include "platform/text_codec.h"
 
-std::string PercentEncode(std::string_view value) {
+std::string QueryEncode(std::string_view value) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(value.size() * 3);

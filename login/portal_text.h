@@ -7,7 +7,7 @@
 // A value for an address query: every byte but the letters, digits and "-._~" becomes "%XX", so
 // typed text ("&", "=", "#", "%", "+" included) can never add or change a parameter. Bytes
 // above 0x7F are escaped as they are (the GBK bytes a browser of the portal's day sent).
-std::string PercentEncode(std::string_view value);
+std::string QueryEncode(std::string_view value);
 
 // The text behind the first `start` up to the first `end` after it, both found ignoring ASCII
 // case; empty when either is missing.

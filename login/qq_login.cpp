@@ -185,15 +185,15 @@ Bytes QqCheck(const QqPortalSettings& portal, std::string_view account, std::str
               std::string& salt) {
   // The check reply is plain ASCII script; its bytes are taken as they are.
   const Bytes reply =
-      HttpRequest("http://" + portal.check_host + "/check?uin=" + PercentEncode(account) +
+      HttpRequest("http://" + portal.check_host + "/check?uin=" + QueryEncode(account) +
                   "&appid=15000101&r=0.9109565836793243");
   const CheckReply parsed = ParseCheckReply(reply);
   verify_code = parsed.verify_code;
   salt = parsed.salt;
   if (!verify_code.empty()) return {};
   return HttpRequest("http://" + portal.captcha_host +
-                     "/getimage?aid=15000101&r=0.02705311341167993&uin=" + PercentEncode(account) +
-                     "&vc_type=" + PercentEncode(parsed.vc_type));
+                     "/getimage?aid=15000101&r=0.02705311341167993&uin=" + QueryEncode(account) +
+                     "&vc_type=" + QueryEncode(parsed.vc_type));
 }
 
 Bytes QzoneCheck(std::string_view account, std::string& verify_code, std::string& salt) {
@@ -210,14 +210,14 @@ int32_t QqLogin(const QqPortalSettings& portal, AccountSession& session,
   AccountRecord& record = session.account;
   GameConnection& link = session.connection;
   const std::string& appid = g_app.portal_app_id;
-  const std::string account = PercentEncode(record.account);
+  const std::string account = QueryEncode(record.account);
 
   // 1-2: the login.
   const std::string p = record.password.size() == 32
                             ? HashPasswordFromMd5(record.password, salt, verify_code)
                             : HashPassword(record.password, salt, verify_code);
   std::string address = "http://" + portal.login_host + texts.login_head + account + "&p=" + p +
-                        "&verifycode=" + PercentEncode(verify_code);
+                        "&verifycode=" + QueryEncode(verify_code);
   std::string headers;
   if (portal.pengyou) {
     address += "&aid=15004601&u1=http%3A%2F%2F" + portal.apps_host + "%2F" + appid;
@@ -229,7 +229,7 @@ int32_t QqLogin(const QqPortalSettings& portal, AccountSession& session,
       zone.replace(at, 1, "%2E");
     }
     address += "&aid=15000101&u1=http%3A%2F%2F" + zone + "%2F" +
-               PercentEncode(portal.zone_qq_number) + "%23%21app%3D" + appid;
+               QueryEncode(portal.zone_qq_number) + "%23%21app%3D" + appid;
   }
   address += texts.login_tail;
   const std::string login_reply = HttpGetText(address, headers);

@@ -127,8 +127,8 @@ int32_t FetchYaowanServerList() {
   const YaowanSettings portal = YaowanPortalSettings();
   const std::string login = HttpGetText(
       "http://" + portal.member_host +
-      "/?m=user&action=jsonlogin&username=" + PercentEncode(portal.server_list_user) +
-      "&password=" + PercentEncode(portal.server_list_password) + "&callback=ahpvo8450062124539");
+      "/?m=user&action=jsonlogin&username=" + QueryEncode(portal.server_list_user) +
+      "&password=" + QueryEncode(portal.server_list_password) + "&callback=ahpvo8450062124539");
   if (GbkFind(login, "success\":1})") == std::string::npos) {
     MessageBox::Show("更新失败，请手动添加", "提示", MessageIcon::kError);
     return 0;

@@ -23,8 +23,8 @@ int32_t YaowanLogin(AccountSession& session, std::string& reason) {
 
   const std::string member =
       HttpGetText("http://" + portal.member_host +
-                  "/?m=user&action=jsonlogin&username=" + PercentEncode(record.account) +
-                  "&password=" + PercentEncode(record.password) + "&callback=ahpvo8450062124539");
+                  "/?m=user&action=jsonlogin&username=" + QueryEncode(record.account) +
+                  "&password=" + QueryEncode(record.password) + "&callback=ahpvo8450062124539");
   if (GbkFind(member, "success\":-2})") != std::string::npos) {
     reason = "用户名或密码错误";
     return 0;

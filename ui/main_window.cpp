@@ -52,8 +52,11 @@
 #include "platform/wait_pumping.h"
 #include "ui/account_info_panel.h"
 #include "ui/account_list_view.h"
+#include "ui/ad_ticker.h"
 #include "ui/character_pages.h"
 #include "ui/global_hot_key.h"
+#include "ui/program_icon.h"
+#include "ui/service_client.h"
 #include "ui/start_up.h"
 #include "ui/tray_icon.h"
 
@@ -118,6 +121,7 @@ void EndProgram() {
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   setWindowTitle(QStringLiteral(u"Velmora-[大话神仙]辅助"));
+  setWindowIcon(ProgramIcon());
   resize(kDesignWidth, kDesignHeight);
 
   auto* central = new DesignArea(this);
@@ -545,6 +549,17 @@ void MainWindow::BuildBottomAreas(QWidget* parent) {
   ad_scroll_timer_->setObjectName(QStringLiteral(u"广告滚动时钟"));
   ad_timer_ = new QTimer(ad_group_box_);
   ad_timer_->setObjectName(QStringLiteral(u"时时钟"));
+  ad_ticker_frame_ = new QFrame(bottom_panel_);
+  ad_ticker_frame_->setObjectName(QStringLiteral(u"广告外形框"));
+  ad_ticker_frame_->setGeometry(21, 4, 727, 18);
+  ad_ticker_ = new AdTicker(ad_ticker_frame_);
+  ad_ticker_->setObjectName(QStringLiteral(u"广告超文本框"));
+  ad_ticker_->setGeometry(5, kAdRestTop, 717, 12);
+  connect(ad_ticker_, &AdTicker::linkActivated, this, &OpenAdLink);
+  connect(ad_scroll_timer_, &QTimer::timeout, this, [this] { OnAdScrollTimer(); });
+  connect(ad_timer_, &QTimer::timeout, this, [this] { OnAdTimer(); });
+  // Hidden with its group box, it refreshes the lines all the same.
+  ad_timer_->start(kAdRefreshMs);
 
   // Over the account list, hidden until the hosting client shows it.
   hosting_panel_ = new QFrame(parent);
@@ -791,6 +806,28 @@ void MainWindow::OnSettingsMenu() {
 QLabel* MainWindow::statusPart(int part) const {
   if (part < 0 || part >= static_cast<int>(status_parts_.size())) return nullptr;
   return status_parts_[static_cast<size_t>(part)];
+}
+
+void MainWindow::OnAdScrollTimer() {
+  ad_scroll_timer_->start(kAdScrollTickMs);
+  ad_ticker_->move(ad_ticker_->x(), ad_ticker_->y() - 1);
+  if (ad_ticker_->y() + ad_ticker_->height() == 1) {
+    ad_ticker_->move(ad_ticker_->x(), ad_ticker_frame_->height() - 2);
+    // The list may have got shorter since the last line; an empty one keeps what is shown.
+    if (!g_ad_lines.empty()) {
+      ++g_ad_index;
+      if (g_ad_index < 1 || g_ad_index > static_cast<int32_t>(g_ad_lines.size())) g_ad_index = 1;
+      ad_ticker_->SetLine(g_ad_lines[static_cast<size_t>(g_ad_index - 1)]);
+    }
+  }
+  if (ad_ticker_->y() == kAdRestTop) ad_scroll_timer_->start(kAdRestMs);
+}
+
+void MainWindow::OnAdTimer() {
+  // The request waits; a tick only starts it.
+  StartFiber([window = QPointer<MainWindow>(this)] {
+    if (window) FetchAds(*window);
+  });
 }
 
 void MainWindow::OnAboutMenu() {

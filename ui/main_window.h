@@ -17,6 +17,7 @@
 #include "core/account_log.h"
 
 class AccountInfoPanel;
+class AdTicker;
 class AccountListView;
 class AccountManagerWindow;
 class CharacterPages;
@@ -112,6 +113,14 @@ class MainWindow : public QMainWindow, public LogBox {
   // two-hourly refresh.
   QTimer* adScrollTimer() const { return ad_scroll_timer_; }
   QTimer* adTimer() const { return ad_timer_; }
+  // The ticker's frame in the bottom panel, which clips it, and the ticker.
+  QFrame* adTickerFrame() const { return ad_ticker_frame_; }
+  AdTicker* adTicker() const { return ad_ticker_; }
+  // One step of the ticker: up a pixel; a line that left the frame makes way for the next one
+  // at the frame's bottom; a line at the top rests.
+  void OnAdScrollTimer();
+  // The two-hourly refresh of the advertisement lines.
+  void OnAdTimer();
   QFrame* hostingPanel() const { return hosting_panel_; }
   QComboBox* hostingServerBox() const { return hosting_server_box_; }
   QMenu* accountMenu() const { return account_menu_; }
@@ -200,6 +209,8 @@ class MainWindow : public QMainWindow, public LogBox {
   std::vector<QLabel*> status_parts_;
   QTimer* ad_scroll_timer_ = nullptr;
   QTimer* ad_timer_ = nullptr;
+  QFrame* ad_ticker_frame_ = nullptr;
+  AdTicker* ad_ticker_ = nullptr;
   QFrame* hosting_panel_ = nullptr;
   QComboBox* hosting_server_box_ = nullptr;
   QTimer* execute_timer_ = nullptr;

@@ -45,7 +45,7 @@ void OnMainWindowCreated(MainWindow& window) {
   g_app.version = kVersionText;
   InitApplication(window);
   // The check waits for the service, and the window may close meanwhile.
-  const bool go_on = CheckForUpdate();
+  const bool go_on = CheckForUpdate(window);
   if (!guard || IsQuitting()) return;
   if (!go_on) {
     EndProgram();
@@ -57,7 +57,7 @@ void OnMainWindowCreated(MainWindow& window) {
 
 void InitApplication(MainWindow& window) {
   FillAppRecord();
-  FetchAds();
+  StartFetchAdsThread(window);
   // The bottom panel takes the place of the advertisement group box.
   QFrame* bottom = window.bottomPanel();
   bottom->move(bottom->x(), kStartBottomPanelTop);

@@ -101,19 +101,22 @@ TEST_F(AppSettingsTest, WithoutTheFileTheServiceAndKeyAreEmpty) {
   EXPECT_EQ(g_app.game_code, "Vuze");
   EXPECT_EQ(g_app.service_url, "");
   EXPECT_EQ(g_app.hosting_key, "");
-  EXPECT_EQ(g_app.download_url, "login_goto.php?soft=Vuze");
+  // No site, no page: the new-version message names no address of its own making.
+  EXPECT_EQ(g_app.download_url, "");
+  EXPECT_EQ(g_app.ad_kind, "");
 }
 
 TEST_F(AppSettingsTest, ValuesComeFromTheSettingsFileInTheRunDirectory) {
   ASSERT_TRUE(WriteFileAtomically(RunDirPath({"Velmora.ini"}),
                                   Gbk(u8"[QQ空间]\r\n服务地址=http://other.example/\r\n"
                                       u8"[服务]\r\n服务地址=http://service.example/api.php\r\n"
-                                      u8"下载站点=http://soft.example/\r\n托管密钥=k3y\r\n")));
+                                      u8"下载站点=http://soft.example/\r\n托管密钥=k3y\r\n广告类别=vz\r\n")));
   FillAppRecord();
   EXPECT_EQ(g_app.service_url, "http://service.example/api.php");
   EXPECT_EQ(g_app.hosting_key, "k3y");
   EXPECT_EQ(g_app.download_url, "http://soft.example/login_goto.php?soft=Vuze");
   EXPECT_EQ(g_app.game_code, "Vuze");
+  EXPECT_EQ(g_app.ad_kind, "vz");
 }
 
 }  // namespace

@@ -137,7 +137,7 @@ TEST(PortalLoginErrorText, FirstMatchWins) {
   for (const Case& c : cases) EXPECT_EQ(PortalLoginErrorText(c.reply), c.reason);
 }
 
-TEST(PercentEncode, TypedTextCannotAddParameters) {
+TEST(QueryEncode, TypedTextCannotAddParameters) {
   struct Case {
     std::string in;
     std::string out;
@@ -149,7 +149,7 @@ TEST(PercentEncode, TypedTextCannotAddParameters) {
       {Gbk(u8"中"), "%D6%D0"},
       {"x\r\ny", "x%0D%0Ay"},
   };
-  for (const Case& c : cases) EXPECT_EQ(PercentEncode(c.in), c.out) << c.in;
+  for (const Case& c : cases) EXPECT_EQ(QueryEncode(c.in), c.out) << c.in;
 }
 
 }  // namespace

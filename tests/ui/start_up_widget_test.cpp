@@ -110,7 +110,7 @@ TEST_F(StartUpTest, RunsInOrderAndLeavesTheWindowReady) {
   EXPECT_EQ(g_app.game_code, "Vuze");
   EXPECT_EQ(g_app.service_url, "");
   EXPECT_EQ(g_app.hosting_key, "");
-  EXPECT_EQ(g_app.download_url, "login_goto.php?soft=Vuze");
+  EXPECT_EQ(g_app.download_url, "");
 
   EXPECT_TRUE(CheckProtocolTables().empty());
   EXPECT_TRUE(LookupAction("Mod_Quest_Base", "list_player_quest").found);
