@@ -107,7 +107,8 @@ void RunTick(const std::function<void()>& tick) {
 
 std::function<void(MainWindow&)> g_open_settings_window;
 std::function<void(MainWindow&)> g_open_debug_window;
-std::function<void(AccountSession&)> g_quest_only_pass = RunQuests;
+std::function<void(AccountSession&, const std::function<bool()>&)> g_quest_only_pass =
+    RunQuestsUntil;
 
 void EndProgram() {
   // First, so that every routine waiting on a reply gives up instead of going on.
@@ -402,7 +403,10 @@ void MainWindow::EndQuestOnlyMode() {
   quest_timer_->stop();
   // A pass under way gives the row back when it returns, so that it and the automation never
   // work on one account at once.
-  if (quest_pass_running_) return;
+  if (quest_pass_running_) {
+    quest_stop_requested_ = true;
+    return;
+  }
   std::shared_ptr<AccountSession> session = quest_session_.lock();
   quest_session_.reset();
   if (const int32_t row = session && !session->removed ? IndexOfSession(session) : 0) {
@@ -420,11 +424,14 @@ void MainWindow::OnQuestTimer() {
     return;
   }
   quest_pass_running_ = true;
+  quest_stop_requested_ = false;
   StartFiber([window = QPointer<MainWindow>(this), session] {
     {
       SessionRef ref(session);
       if (!ref.Gone()) {
-        if (auto pass = g_quest_only_pass) pass(*session);
+        if (auto pass = g_quest_only_pass) {
+          pass(*session, [window] { return !window || window->quest_stop_requested_; });
+        }
       }
     }
     if (!window) return;

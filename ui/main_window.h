@@ -44,8 +44,10 @@ class MainWindow;
 // nothing. The settings window is shown once and raised when open already.
 extern std::function<void(MainWindow&)> g_open_settings_window;
 extern std::function<void(MainWindow&)> g_open_debug_window;
-// One pass of the quest-only mode; tests replace it.
-extern std::function<void(AccountSession&)> g_quest_only_pass;
+// One pass of the quest-only mode, which ends before its next request once stop_requested()
+// holds; tests replace it.
+extern std::function<void(AccountSession&, const std::function<bool()>& stop_requested)>
+    g_quest_only_pass;
 
 // The one way out of the program: every wait ends from here on, then the event loop returns.
 void EndProgram();
@@ -216,6 +218,8 @@ class MainWindow : public QMainWindow, public LogBox {
   // The session the quest-only mode started on; its passes work on it alone.
   std::weak_ptr<AccountSession> quest_session_;
   bool quest_pass_running_ = false;
+  // The mode was stopped while a pass ran: the pass ends after its current request.
+  bool quest_stop_requested_ = false;
   std::unique_ptr<GlobalHotKey> hot_key_;
   std::unique_ptr<TrayIcon> tray_;
   AccountInfoPanel* info_panel_ = nullptr;

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,7 +48,7 @@ class ModesE2eTest : public ::testing::Test {
     server_->Reply(kPlayer, "login", "[9,812,0,0]");
     window_ = std::make_unique<MainWindow>();
     old_pass_ = g_quest_only_pass;
-    g_quest_only_pass = [this](AccountSession& s) {
+    g_quest_only_pass = [this](AccountSession& s, const std::function<bool()>&) {
       passes_.push_back(s.connection.account_key);
       SessionRef ref(s);
       ref.WaitUntil([this] { return !hold_pass_; }, kLongMs);
@@ -93,7 +94,7 @@ class ModesE2eTest : public ::testing::Test {
   RecordingMessageBoxes boxes_;
   std::unique_ptr<FakeGameServer> server_;
   std::unique_ptr<MainWindow> window_;
-  std::function<void(AccountSession&)> old_pass_;
+  std::function<void(AccountSession&, const std::function<bool()>&)> old_pass_;
   std::vector<std::string> passes_;
   std::vector<std::string> passes_done_;
   bool hold_pass_ = false;
@@ -169,6 +170,41 @@ TEST_F(ModesE2eTest, QuestOnlyRunsPassesOnItsOwnAccountUntilStopped) {
   EXPECT_EQ(RowState(2), kRunStatePaused);
   EXPECT_FALSE(window_->questTimer()->isActive());
   EXPECT_EQ(passes_.size(), 3u);
+}
+
+TEST_F(ModesE2eTest, StoppingEndsTheRunningPassAfterItsCurrentRequest) {
+  auto session = LogIn("10001");
+  session->settings.auto_main_quests = 1;
+  g_quest_only_pass = old_pass_;
+  constexpr char kQuest[] = "Mod_Quest_Base";
+  const auto quest_requests = [&] {
+    std::vector<std::string> actions;
+    for (const FakeRequest& r : server_->Requests()) {
+      if (r.module == kQuest) actions.push_back(r.action);
+    }
+    return actions;
+  };
+  // A whole pass on an account without quests asks for both lists.
+  window_->OnQuestOnlyButton();
+  ASSERT_TRUE(WaitForFibers(kLongMs));
+  EXPECT_EQ(quest_requests(), (std::vector<std::string>{"can_receive_quest", "list_player_quest"}));
+  server_->ClearRequests();
+
+  // The click comes while the pass waits for its first reply.
+  server_->Silence(kQuest, "can_receive_quest");
+  window_->OnQuestTimer();
+  ASSERT_TRUE(server_->WaitForRequest(kQuest, "can_receive_quest", 1, kLongMs));
+  window_->OnQuestOnlyButton();
+  EXPECT_EQ(window_->questOnlyButton()->text(), Q(u"专做任务"));
+  EXPECT_FALSE(window_->questTimer()->isActive());
+  EXPECT_TRUE(window_->QuestPassRunning());
+  EXPECT_EQ(RowState(1), kRunStateStopped);
+  server_->Push(server_->ZeroFrame(kQuest, "can_receive_quest"));
+  ASSERT_TRUE(WaitForFibers(kLongMs));
+  EXPECT_EQ(RowState(1), kRunStateRunning);
+  EXPECT_FALSE(window_->questTimer()->isActive());
+  WaitPumping(200);
+  EXPECT_EQ(quest_requests(), std::vector<std::string>{"can_receive_quest"});
 }
 
 TEST_F(ModesE2eTest, QuestOnlyEndsWhenItsAccountIsRemovedAndRefusesAHostedRow) {
