@@ -52,6 +52,7 @@
 #include "platform/wait_pumping.h"
 #include "ui/account_info_panel.h"
 #include "ui/account_list_view.h"
+#include "ui/activity_panel.h"
 #include "ui/character_pages.h"
 #include "ui/global_hot_key.h"
 #include "ui/start_up.h"
@@ -174,6 +175,9 @@ MainWindow::~MainWindow() {
   g_panel_refreshers.receivable_quest_list = nullptr;
   g_panel_refreshers.accepted_quest_list = nullptr;
   g_panel_refreshers.account_info = nullptr;
+  g_panel_refreshers.world_boss_status = nullptr;
+  g_panel_refreshers.multiple_mission_time = nullptr;
+  g_panel_refreshers.heroes_war_time = nullptr;
   g_panel_refreshers.partner_list = nullptr;
   g_panel_refreshers.backpack = nullptr;
   g_panel_refreshers.equipment_list = nullptr;
@@ -309,18 +313,8 @@ QWidget* MainWindow::BuildQuestPage() {
 }
 
 QWidget* MainWindow::BuildActivityPage() {
-  auto* page = new QWidget;
-  auto* layout = new QGridLayout(page);
-  int row = 0;
-  for (const char16_t* name : {u"BOSS时间", u"多人时间", u"群战时间"}) {
-    layout->addWidget(new QLabel(QString::fromUtf16(name) + QStringLiteral(u"："), page), row, 0);
-    auto* value = new QLabel(QStringLiteral("00:00:00"), page);
-    value->setObjectName(QString::fromUtf16(name));
-    layout->addWidget(value, row++, 1);
-  }
-  layout->setColumnStretch(2, 1);
-  layout->setRowStretch(row, 1);
-  return page;
+  activity_panel_ = new ActivityPanel(*main_tabs_);
+  return activity_panel_;
 }
 
 QWidget* MainWindow::BuildShoutPage() {
@@ -774,6 +768,15 @@ void MainWindow::InstallRefreshers() {
     FillQuestList(QuestListRows(s.quests, QuestListKind::kAccepted));
   };
   g_panel_refreshers.account_info = [this](AccountSession& s) { info_panel_->Show(s); };
+  g_panel_refreshers.world_boss_status = [this](AccountSession& s) {
+    activity_panel_->ShowWorldBossStatus(s);
+  };
+  g_panel_refreshers.multiple_mission_time = [this](AccountSession& s) {
+    activity_panel_->ShowMultipleMissionTime(s);
+  };
+  g_panel_refreshers.heroes_war_time = [this](AccountSession& s) {
+    activity_panel_->ShowHeroesWarTime(s);
+  };
   g_panel_refreshers.partner_list = [this](AccountSession& s) {
     character_pages_->ShowPartnerList(s);
   };

@@ -17,6 +17,7 @@
 #include "core/account_log.h"
 
 class AccountInfoPanel;
+class ActivityPanel;
 class AccountListView;
 class AccountManagerWindow;
 class CharacterPages;
@@ -223,6 +224,7 @@ class MainWindow : public QMainWindow, public LogBox {
   std::unique_ptr<GlobalHotKey> hot_key_;
   std::unique_ptr<TrayIcon> tray_;
   AccountInfoPanel* info_panel_ = nullptr;
+  ActivityPanel* activity_panel_ = nullptr;
   CharacterPages* character_pages_ = nullptr;
   QPushButton* hosting_button_ = nullptr;
   QMenu* account_menu_ = nullptr;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/account_list.h"
+#include "core/account_session.h"
 #include "core/account_settings.h"
 #include "core/protocol.h"
 #include "core/session_ref.h"
@@ -26,6 +27,7 @@
 #include "tests/support/test_doubles.h"
 #include "tests/support/test_support.h"
 #include "tests/support/wait_countdown_ticker.h"
+#include "ui/gauge_board.h"
 #include "ui/main_window.h"
 
 namespace {
@@ -122,6 +124,59 @@ TEST_F(ModesE2eTest, DisplayTickStepsHerbCellsAndLabels) {
   EXPECT_EQ(item->text(5), "");
   EXPECT_EQ(empty->text(5), "");
   EXPECT_EQ(practice->text(), "00:00:00");
+}
+
+// The replies of the world boss, the team dungeon and the heroes war redraw the page "其他" for
+// the selected account only.
+TEST_F(ModesE2eTest, ActivityPageShowsTheSelectedAccountsReplies) {
+  auto first = LogIn("10001");
+  auto second = LogIn("10002");
+  ASSERT_EQ(g_selected_account, 2);
+  // The labels are read as drawn, not as counted down since.
+  window_->displayTimer()->stop();
+  auto* boss_time = window_->findChild<QLabel*>(Q(u"BOSS时间"));
+  auto* team_time = window_->findChild<QLabel*>(Q(u"多人时间"));
+  auto* war_time = window_->findChild<QLabel*>(Q(u"群战时间"));
+  auto* board = window_->findChild<GaugeBoard*>(Q(u"BOSS画板"));
+  ASSERT_TRUE(boss_time && team_time && war_time && board);
+  const auto texts = [&] {
+    return std::vector<QString>{boss_time->text(), team_time->text(), war_time->text()};
+  };
+  const auto push_all = [&](AccountSession& session, int connection) {
+    session.countdowns[CountdownSlot::heroes_war] = 90;
+    server_->Push(server_->Frame("Mod_WorldBoss_Base", "get_world_boss_data",
+                                "[1,0,1,0,0,0,0,0,2500,10000]"),
+                  connection);
+    server_->Push(server_->Frame("Mod_WorldBoss_Base", "reset_death_cd", "[65]"), connection);
+    server_->Push(server_->Frame("Mod_MultipleMission_Base", "get_player_cd_time", "[3725]"),
+                  connection);
+    // An action that changes no time still redraws.
+    server_->Push(server_->Frame("Mod_HeroesWar_Base", "get_robot_status", "[0,0,0]"),
+                  connection);
+    return WaitPumpingUntil([&] { return session.activity.world_boss.hp_max == 10000 &&
+                                         session.countdowns[CountdownSlot::team_dungeon] == 3725; },
+                            kLongMs);
+  };
+
+  ASSERT_TRUE(push_all(*first, 1));
+  WaitPumping(200);
+  const QString zero = QStringLiteral("00:00:00");
+  EXPECT_EQ(texts(), (std::vector<QString>{zero, zero, zero}));
+  EXPECT_TRUE(board->picture().isNull());
+
+  ASSERT_TRUE(push_all(*second, 2));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return war_time->text() != zero; }, kLongMs));
+  EXPECT_EQ(texts(), (std::vector<QString>{QStringLiteral("00:01:05"), QStringLiteral("01:02:05"),
+                                           QStringLiteral("00:01:30")}));
+  // A red bar over a quarter of the board.
+  const QImage& image = board->picture();
+  ASSERT_FALSE(image.isNull());
+  int width = 0;
+  for (int x = 0; x < image.width(); ++x) {
+    if (qAlpha(image.pixel(x, image.height() - 1)) != 0) width = x + 1;
+  }
+  EXPECT_EQ(width, board->width() / 4);
+  EXPECT_EQ(image.pixelColor(0, image.height() - 1).hsvHue(), 0);
 }
 
 TEST_F(ModesE2eTest, QuestOnlyNeedsAQuestKind) {
