@@ -46,8 +46,9 @@ bool WaitOutMissionWar(AccountSession& session, const SessionRef& ref) {
 
 }  // namespace
 
-void FightMission(AccountSession& session, int32_t mission_id) {
-  SessionRef ref(session);
+void FightMission(AccountSession& session, int32_t mission_id,
+                  const std::function<bool()>& stop_requested) {
+  SessionRef ref(session, stop_requested);
   if (ref.Gone() || session.player.power == 0) return;
   // Only this entry's reply may let the fight start, never a flag an earlier fight left.
   session.activity.in_mission = 0;

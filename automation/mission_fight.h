@@ -3,6 +3,7 @@
 // have missions, the mission's template from the game's resource server and the monsters' names.
 // The quest, hero-mission, practice and material automations all fight through FightMission.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,10 @@ struct AccountSession;
 // Enters the mission, fetches its template and fights its monsters scene by scene, waiting out
 // the war cool-down before each, then asks for the rating, opens the box and picks up the award.
 // Does nothing at stamina 0; logs "未能进入任务副本" when the entry failed or got no reply and
-// "未获得副本怪物信息" when the template holds no scenes. Returns at once when the session goes.
-void FightMission(AccountSession& session, int32_t mission_id);
+// "未获得副本怪物信息" when the template holds no scenes. Returns at once when the session goes,
+// and before its next request once stop_requested() holds.
+void FightMission(AccountSession& session, int32_t mission_id,
+                  const std::function<bool()>& stop_requested = {});
 
 // Empties `towns` and fills it with the ids of the "Towns" table, in the table's order, whose
 // town number (element 3) is 1 to 50, and at least 4 with `from_fourth` set.

@@ -1,5 +1,6 @@
 #include "automation/quests.h"
 
+#include <functional>
 #include <string>
 
 #include "automation/mission_fight.h"
@@ -46,8 +47,8 @@ const char* AcceptText(int32_t type) {
   }
 }
 
-void InvitePartner(AccountSession& session, int32_t partner_id, const char* text) {
-  SessionRef ref(session);
+void InvitePartner(AccountSession& session, int32_t partner_id, const char* text,
+                   const SessionRef& ref) {
   if (ref.Gone()) return;
   Partners_partners_list(session);
   if (ref.Gone()) return;
@@ -57,6 +58,11 @@ void InvitePartner(AccountSession& session, int32_t partner_id, const char* text
     Partners_partners_invite(session, partner_id);
     return;
   }
+}
+
+void InviteForQuest(AccountSession& session, int32_t quest_id, const SessionRef& ref) {
+  if (quest_id == 21) InvitePartner(session, 74, "邀请[孙小圣]", ref);
+  if (quest_id == 224) InvitePartner(session, 9, "邀请[苏殷殷]", ref);
 }
 
 // Accepts the receivable quests of the enabled kinds. False when the pass must end: the session
@@ -79,7 +85,8 @@ bool AcceptQuests(AccountSession& session, const SessionRef& ref) {
 
 // Fights the quest's mission in its town; then, for a main or side quest, again while its
 // monsters are not all killed. False when the pass must end.
-bool FightForQuest(AccountSession& session, const SessionRef& ref, size_t index,
+bool FightForQuest(AccountSession& session, const SessionRef& ref,
+                   const std::function<bool()>& stop_requested, size_t index,
                    const QuestEntry& quest) {
   const int32_t town = MissionTown(quest.mission_id);
   if (quest.quest_type == kEliteQuest) {
@@ -89,7 +96,7 @@ bool FightForQuest(AccountSession& session, const SessionRef& ref, size_t index,
     const int32_t mission = PickHeroMission(session, quest.mission_id);
     if (mission == 0) return true;
     LogAccountLine(session, 1, "副本任务:" + quest.name);
-    FightMission(session, mission);
+    FightMission(session, mission, stop_requested);
     return !ref.Gone();
   }
   session.activity.sections.clear();
@@ -98,7 +105,7 @@ bool FightForQuest(AccountSession& session, const SessionRef& ref, size_t index,
   const int32_t mission = PickSectionMission(session, quest.mission_id);
   if (mission == 0) return true;
   LogAccountLine(session, 1, "副本任务:" + quest.name);
-  FightMission(session, mission);
+  FightMission(session, mission, stop_requested);
   if (ref.Gone()) return false;
   Quest_npc_info_by_questid(session, quest.quest_id);
   if (ref.Gone()) return false;
@@ -107,7 +114,7 @@ bool FightForQuest(AccountSession& session, const SessionRef& ref, size_t index,
     if (session.player.power < kMinimumPower) break;
     if (!QuestNeedsMonsterKills(session.quests[index])) break;
     if (fights >= kMaxExtraFights) break;
-    FightMission(session, mission);
+    FightMission(session, mission, stop_requested);
     if (ref.Gone()) return false;
     Quest_npc_info_by_questid(session, quest.quest_id);
     if (ref.Gone()) return false;
@@ -116,7 +123,8 @@ bool FightForQuest(AccountSession& session, const SessionRef& ref, size_t index,
 }
 
 // Hands in, invites for or fights each accepted quest of the enabled kinds.
-void WorkQuests(AccountSession& session, const SessionRef& ref) {
+void WorkQuests(AccountSession& session, const SessionRef& ref,
+                const std::function<bool()>& stop_requested) {
   Quest_list_player_quest(session);
   if (ref.Gone()) return;
   const size_t count = session.quests.size();
@@ -137,40 +145,43 @@ void WorkQuests(AccountSession& session, const SessionRef& ref) {
     }
     if (quest.state != 1) continue;
     if (quest.is_dialogue) {
-      InviteQuestPartner(session, quest.quest_id);
+      InviteForQuest(session, quest.quest_id, ref);
       if (ref.Gone()) return;
       continue;
     }
     if (session.player.power < kMinimumPower) continue;
-    if (!FightForQuest(session, ref, i, quest)) return;
+    if (!FightForQuest(session, ref, stop_requested, i, quest)) return;
   }
 }
 
 }  // namespace
 
-void RunQuests(AccountSession& session) {
+void RunQuests(AccountSession& session) { RunQuestsUntil(session, {}); }
+
+void RunQuestsUntil(AccountSession& session, const std::function<bool()>& stop_requested) {
   // Quests, hero missions and the practice automations share the fight and both mission lists.
   FeatureGuard guard(session, "mission");
   if (!guard) return;
-  SessionRef ref(session);
+  const SessionRef ref(session, stop_requested);
   if (ref.Gone()) return;
   const AccountSettings& settings = session.settings;
   if (!settings.auto_main_quests && !settings.auto_side_quests && !settings.auto_elite_quests)
     return;
   if (!AcceptQuests(session, ref)) return;
-  WorkQuests(session, ref);
+  WorkQuests(session, ref, stop_requested);
 }
 
 void InviteQuestPartner(AccountSession& session, int32_t quest_id) {
-  if (quest_id == 21) InvitePartnerSunXiaosheng(session);
-  if (quest_id == 224) InvitePartnerSuYinyin(session);
+  InviteForQuest(session, quest_id, SessionRef(session));
 }
 
 void InvitePartnerSunXiaosheng(AccountSession& session) {
-  InvitePartner(session, 74, "邀请[孙小圣]");
+  InvitePartner(session, 74, "邀请[孙小圣]", SessionRef(session));
 }
 
-void InvitePartnerSuYinyin(AccountSession& session) { InvitePartner(session, 9, "邀请[苏殷殷]"); }
+void InvitePartnerSuYinyin(AccountSession& session) {
+  InvitePartner(session, 9, "邀请[苏殷殷]", SessionRef(session));
+}
 
 bool QuestNeedsMonsterKills(const QuestEntry& quest) {
   const ResultCode monster = LookupResultCode("Quest.MONSTER");

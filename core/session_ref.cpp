@@ -1,5 +1,7 @@
 #include "core/session_ref.h"
 
+#include <utility>
+
 #include "core/account_session.h"
 #include "platform/wait_pumping.h"
 
@@ -9,7 +11,15 @@ SessionRef::SessionRef(AccountSession& session)
 SessionRef::SessionRef(std::shared_ptr<AccountSession> session)
     : keep_(std::move(session)), session_(keep_.get()) {}
 
-bool SessionRef::Gone() const { return session_ == nullptr || session_->removed || IsQuitting(); }
+SessionRef::SessionRef(AccountSession& session, std::function<bool()> stop_requested)
+    : SessionRef(session) {
+  stop_requested_ = std::move(stop_requested);
+}
+
+bool SessionRef::Gone() const {
+  return session_ == nullptr || session_->removed || IsQuitting() ||
+         (stop_requested_ && stop_requested_());
+}
 
 bool SessionRef::Wait(int milliseconds) const {
   if (Gone()) return false;

@@ -19,8 +19,11 @@ class SessionRef {
   // caller owns itself (a login's own record) is only pointed at, and only quitting ends it.
   explicit SessionRef(AccountSession& session);
   explicit SessionRef(std::shared_ptr<AccountSession> session);
+  // A routine that its owner can end between two requests (the quest-only mode's pass): once
+  // stop_requested() holds the session counts as gone for it, and its waits end.
+  SessionRef(AccountSession& session, std::function<bool()> stop_requested);
 
-  // Removed from the account list, never set, or the program is quitting.
+  // Removed from the account list, never set, the program is quitting, or the stop asked for.
   bool Gone() const;
 
   AccountSession* get() const { return session_; }
@@ -35,4 +38,5 @@ class SessionRef {
  private:
   std::shared_ptr<AccountSession> keep_;
   AccountSession* session_ = nullptr;
+  std::function<bool()> stop_requested_;
 };

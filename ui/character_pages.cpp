@@ -18,6 +18,7 @@
 #include "requests/item_requests.h"
 #include "requests/research_requests.h"
 #include "requests/role_requests.h"
+#include "ui/design_page.h"
 #include "ui/gauge_board.h"
 
 namespace {
@@ -28,42 +29,6 @@ constexpr int kSoldRole = Qt::UserRole + 1;
 constexpr int kExperienceTree = 2;
 constexpr int kBackpackPicture = 0;
 const QRect kListPlace(8, 56, 440, 152);
-
-// A page whose controls keep the places the design gives them in the tab control, wherever the
-// tab bar leaves the page.
-class DesignPage : public QWidget {
- public:
-  explicit DesignPage(QTabWidget& tabs) : tabs_(tabs) {}
-  void Put(QWidget* child, QRect place) {
-    child->setParent(this);
-    child->resize(place.size());
-    placed_.push_back({child, place.topLeft()});
-    Place();
-  }
-
- protected:
-  void moveEvent(QMoveEvent* event) override {
-    QWidget::moveEvent(event);
-    Place();
-  }
-  void resizeEvent(QResizeEvent* event) override {
-    QWidget::resizeEvent(event);
-    Place();
-  }
-  void showEvent(QShowEvent* event) override {
-    QWidget::showEvent(event);
-    Place();
-  }
-
- private:
-  void Place() {
-    const QPoint offset = tabs_.isAncestorOf(this) ? mapTo(&tabs_, QPoint(0, 0)) : QPoint(0, 0);
-    for (const auto& [child, at] : placed_) child->move(at - offset);
-  }
-
-  QTabWidget& tabs_;
-  std::vector<std::pair<QWidget*, QPoint>> placed_;
-};
 
 std::shared_ptr<AccountSession> ListedShare(const AccountSession& session) {
   for (const auto& s : g_sessions) {

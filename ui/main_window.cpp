@@ -52,6 +52,7 @@
 #include "platform/wait_pumping.h"
 #include "ui/account_info_panel.h"
 #include "ui/account_list_view.h"
+#include "ui/activity_panel.h"
 #include "ui/ad_ticker.h"
 #include "ui/character_pages.h"
 #include "ui/global_hot_key.h"
@@ -110,7 +111,8 @@ void RunTick(const std::function<void()>& tick) {
 
 std::function<void(MainWindow&)> g_open_settings_window;
 std::function<void(MainWindow&)> g_open_debug_window;
-std::function<void(AccountSession&)> g_quest_only_pass = RunQuests;
+std::function<void(AccountSession&, const std::function<bool()>&)> g_quest_only_pass =
+    RunQuestsUntil;
 
 void EndProgram() {
   // First, so that every routine waiting on a reply gives up instead of going on.
@@ -177,6 +179,9 @@ MainWindow::~MainWindow() {
   g_panel_refreshers.receivable_quest_list = nullptr;
   g_panel_refreshers.accepted_quest_list = nullptr;
   g_panel_refreshers.account_info = nullptr;
+  g_panel_refreshers.world_boss_status = nullptr;
+  g_panel_refreshers.multiple_mission_time = nullptr;
+  g_panel_refreshers.heroes_war_time = nullptr;
   g_panel_refreshers.partner_list = nullptr;
   g_panel_refreshers.backpack = nullptr;
   g_panel_refreshers.equipment_list = nullptr;
@@ -312,18 +317,8 @@ QWidget* MainWindow::BuildQuestPage() {
 }
 
 QWidget* MainWindow::BuildActivityPage() {
-  auto* page = new QWidget;
-  auto* layout = new QGridLayout(page);
-  int row = 0;
-  for (const char16_t* name : {u"BOSS时间", u"多人时间", u"群战时间"}) {
-    layout->addWidget(new QLabel(QString::fromUtf16(name) + QStringLiteral(u"："), page), row, 0);
-    auto* value = new QLabel(QStringLiteral("00:00:00"), page);
-    value->setObjectName(QString::fromUtf16(name));
-    layout->addWidget(value, row++, 1);
-  }
-  layout->setColumnStretch(2, 1);
-  layout->setRowStretch(row, 1);
-  return page;
+  activity_panel_ = new ActivityPanel(*main_tabs_);
+  return activity_panel_;
 }
 
 QWidget* MainWindow::BuildShoutPage() {
@@ -406,7 +401,10 @@ void MainWindow::EndQuestOnlyMode() {
   quest_timer_->stop();
   // A pass under way gives the row back when it returns, so that it and the automation never
   // work on one account at once.
-  if (quest_pass_running_) return;
+  if (quest_pass_running_) {
+    quest_stop_requested_ = true;
+    return;
+  }
   std::shared_ptr<AccountSession> session = quest_session_.lock();
   quest_session_.reset();
   if (const int32_t row = session && !session->removed ? IndexOfSession(session) : 0) {
@@ -424,11 +422,14 @@ void MainWindow::OnQuestTimer() {
     return;
   }
   quest_pass_running_ = true;
+  quest_stop_requested_ = false;
   StartFiber([window = QPointer<MainWindow>(this), session] {
     {
       SessionRef ref(session);
       if (!ref.Gone()) {
-        if (auto pass = g_quest_only_pass) pass(*session);
+        if (auto pass = g_quest_only_pass) {
+          pass(*session, [window] { return !window || window->quest_stop_requested_; });
+        }
       }
     }
     if (!window) return;
@@ -782,6 +783,15 @@ void MainWindow::InstallRefreshers() {
     FillQuestList(QuestListRows(s.quests, QuestListKind::kAccepted));
   };
   g_panel_refreshers.account_info = [this](AccountSession& s) { info_panel_->Show(s); };
+  g_panel_refreshers.world_boss_status = [this](AccountSession& s) {
+    activity_panel_->ShowWorldBossStatus(s);
+  };
+  g_panel_refreshers.multiple_mission_time = [this](AccountSession& s) {
+    activity_panel_->ShowMultipleMissionTime(s);
+  };
+  g_panel_refreshers.heroes_war_time = [this](AccountSession& s) {
+    activity_panel_->ShowHeroesWarTime(s);
+  };
   g_panel_refreshers.partner_list = [this](AccountSession& s) {
     character_pages_->ShowPartnerList(s);
   };

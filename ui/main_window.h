@@ -17,9 +17,10 @@
 #include "core/account_log.h"
 
 class AccountInfoPanel;
-class AdTicker;
 class AccountListView;
 class AccountManagerWindow;
+class ActivityPanel;
+class AdTicker;
 class CharacterPages;
 class QAction;
 class QMenu;
@@ -45,8 +46,10 @@ class MainWindow;
 // nothing. The settings window is shown once and raised when open already.
 extern std::function<void(MainWindow&)> g_open_settings_window;
 extern std::function<void(MainWindow&)> g_open_debug_window;
-// One pass of the quest-only mode; tests replace it.
-extern std::function<void(AccountSession&)> g_quest_only_pass;
+// One pass of the quest-only mode, which ends before its next request once stop_requested()
+// holds; tests replace it.
+extern std::function<void(AccountSession&, const std::function<bool()>& stop_requested)>
+    g_quest_only_pass;
 
 // The one way out of the program: every wait ends from here on, then the event loop returns.
 void EndProgram();
@@ -227,9 +230,12 @@ class MainWindow : public QMainWindow, public LogBox {
   // The session the quest-only mode started on; its passes work on it alone.
   std::weak_ptr<AccountSession> quest_session_;
   bool quest_pass_running_ = false;
+  // The mode was stopped while a pass ran: the pass ends after its current request.
+  bool quest_stop_requested_ = false;
   std::unique_ptr<GlobalHotKey> hot_key_;
   std::unique_ptr<TrayIcon> tray_;
   AccountInfoPanel* info_panel_ = nullptr;
+  ActivityPanel* activity_panel_ = nullptr;
   CharacterPages* character_pages_ = nullptr;
   QPushButton* hosting_button_ = nullptr;
   QMenu* account_menu_ = nullptr;

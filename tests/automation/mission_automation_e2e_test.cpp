@@ -350,6 +350,32 @@ TEST_F(MissionAutomationTest, MainQuestIsAcceptedAndFoughtUntilItsMonstersAreKil
   EXPECT_FALSE(FeatureRunning(*session_, "mission"));
 }
 
+// Whenever its owner stops it, a pass sends nothing after the request under way: its requests
+// are the first ones of the whole pass, a wait after a fight included.
+TEST_F(MissionAutomationTest, AStoppedPassEndsAfterItsCurrentRequest) {
+  session_->settings.auto_main_quests = 1;
+  const auto reset = [&] {
+    {
+      std::lock_guard lock(model_.mutex);
+      model_.receivable[3] = {101};
+      model_.quests.clear();
+      model_.kills_needed[101] = 2;
+      model_.sections[3] = {{{2001, 1, 0, 0}}};
+    }
+    SetPower(100);
+  };
+  reset();
+  RunQuests(*session_);
+  const std::vector<std::string> whole = TakeRequests();
+  ASSERT_EQ(whole.size(), 4 + 2 * Fight(2001, 101).size());
+  for (size_t k = 1; k < whole.size(); ++k) {
+    reset();
+    RunQuestsUntil(*session_, [&] { return server_->RequestCount() >= k; });
+    EXPECT_EQ(TakeRequests(), std::vector<std::string>(whole.begin(), whole.begin() + k)) << k;
+    EXPECT_FALSE(FeatureRunning(*session_, "mission"));
+  }
+}
+
 TEST_F(MissionAutomationTest, StaminaBoundsTheFightsButNotTheHandIn) {
   session_->settings.auto_main_quests = 1;
   {

@@ -2,21 +2,26 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPointer>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTextBlock>
+#include <QThread>
 #include <QTimer>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <functional>
 
 #include "core/account_list.h"
 #include "core/account_log.h"
@@ -236,6 +241,51 @@ TEST_F(MainWindowTest, GlobalHotKeyOnX11) {
   press.state = 0;
   EXPECT_FALSE(hot_key->nativeEventFilter(type, &press, nullptr));
   EXPECT_FALSE(UnregisterHotKey(id));
+}
+
+// Where the X11 tests must run (CI sets VELMORA_REQUIRE_PEER), a missing tool is a failure.
+bool X11TestsRequired() { return std::getenv("VELMORA_REQUIRE_PEER") != nullptr; }
+
+// Serves events until done() holds or the time passed, in real time: a real key press comes
+// from another process, whatever the test's wait clock says.
+bool ServeEventsUntil(const std::function<bool()>& done, int timeout_ms = 10000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done() && timer.elapsed() < timeout_ms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QThread::msleep(5);
+  }
+  return done();
+}
+
+// The key as a user presses it: xdotool sends it through the X server's test extension, and the
+// server hands it to the program that grabbed it.
+TEST_F(MainWindowTest, RealF5HidesAndShowsTheWindowOnX11) {
+  if (QGuiApplication::platformName() != QStringLiteral("xcb")) GTEST_SKIP() << "needs X11";
+  const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+  if (xdotool.isEmpty()) {
+    if (X11TestsRequired()) FAIL() << "xdotool is not installed (scripts/setup installs it)";
+    GTEST_SKIP() << "xdotool is not installed";
+  }
+  int pressed = 0;
+  QObject::connect(window_.hotKey(), &GlobalHotKey::Pressed, [&] { ++pressed; });
+  window_.show();
+  const int id = RegisterHotKey(5);
+  ASSERT_NE(id, 0) << window_.logBox()->toPlainText().toStdString();
+  const QStringList f5 = {QStringLiteral("key"), QStringLiteral("F5")};
+
+  ASSERT_EQ(QProcess::execute(xdotool, f5), 0);
+  EXPECT_TRUE(ServeEventsUntil([&] { return window_.isHidden(); }));
+  ASSERT_EQ(QProcess::execute(xdotool, f5), 0);
+  EXPECT_TRUE(ServeEventsUntil([&] { return window_.isVisible(); }));
+  EXPECT_EQ(pressed, 2);
+
+  // Released, the key is the other programs' again.
+  EXPECT_TRUE(UnregisterHotKey(id));
+  ASSERT_EQ(QProcess::execute(xdotool, f5), 0);
+  EXPECT_FALSE(ServeEventsUntil([&] { return pressed != 2; }, 500));
+  EXPECT_TRUE(window_.isVisible());
+  EXPECT_EQ(pressed, 2);
 }
 
 TEST(WidgetMessageBox, ShowsTheBoxAndReturnsTheAnswer) {

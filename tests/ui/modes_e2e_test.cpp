@@ -8,11 +8,13 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/account_list.h"
+#include "core/account_session.h"
 #include "core/account_settings.h"
 #include "core/protocol.h"
 #include "core/session_ref.h"
@@ -25,6 +27,7 @@
 #include "tests/support/test_doubles.h"
 #include "tests/support/test_support.h"
 #include "tests/support/wait_countdown_ticker.h"
+#include "ui/gauge_board.h"
 #include "ui/main_window.h"
 
 namespace {
@@ -47,7 +50,7 @@ class ModesE2eTest : public ::testing::Test {
     server_->Reply(kPlayer, "login", "[9,812,0,0]");
     window_ = std::make_unique<MainWindow>();
     old_pass_ = g_quest_only_pass;
-    g_quest_only_pass = [this](AccountSession& s) {
+    g_quest_only_pass = [this](AccountSession& s, const std::function<bool()>&) {
       passes_.push_back(s.connection.account_key);
       SessionRef ref(s);
       ref.WaitUntil([this] { return !hold_pass_; }, kLongMs);
@@ -93,7 +96,7 @@ class ModesE2eTest : public ::testing::Test {
   RecordingMessageBoxes boxes_;
   std::unique_ptr<FakeGameServer> server_;
   std::unique_ptr<MainWindow> window_;
-  std::function<void(AccountSession&)> old_pass_;
+  std::function<void(AccountSession&, const std::function<bool()>&)> old_pass_;
   std::vector<std::string> passes_;
   std::vector<std::string> passes_done_;
   bool hold_pass_ = false;
@@ -121,6 +124,59 @@ TEST_F(ModesE2eTest, DisplayTickStepsHerbCellsAndLabels) {
   EXPECT_EQ(item->text(5), "");
   EXPECT_EQ(empty->text(5), "");
   EXPECT_EQ(practice->text(), "00:00:00");
+}
+
+// The replies of the world boss, the team dungeon and the heroes war redraw the page "其他" for
+// the selected account only.
+TEST_F(ModesE2eTest, ActivityPageShowsTheSelectedAccountsReplies) {
+  auto first = LogIn("10001");
+  auto second = LogIn("10002");
+  ASSERT_EQ(g_selected_account, 2);
+  // The labels are read as drawn, not as counted down since.
+  window_->displayTimer()->stop();
+  auto* boss_time = window_->findChild<QLabel*>(Q(u"BOSS时间"));
+  auto* team_time = window_->findChild<QLabel*>(Q(u"多人时间"));
+  auto* war_time = window_->findChild<QLabel*>(Q(u"群战时间"));
+  auto* board = window_->findChild<GaugeBoard*>(Q(u"BOSS画板"));
+  ASSERT_TRUE(boss_time && team_time && war_time && board);
+  const auto texts = [&] {
+    return std::vector<QString>{boss_time->text(), team_time->text(), war_time->text()};
+  };
+  const auto push_all = [&](AccountSession& session, int connection) {
+    session.countdowns[CountdownSlot::heroes_war] = 90;
+    server_->Push(server_->Frame("Mod_WorldBoss_Base", "get_world_boss_data",
+                                "[1,0,1,0,0,0,0,0,2500,10000]"),
+                  connection);
+    server_->Push(server_->Frame("Mod_WorldBoss_Base", "reset_death_cd", "[65]"), connection);
+    server_->Push(server_->Frame("Mod_MultipleMission_Base", "get_player_cd_time", "[3725]"),
+                  connection);
+    // An action that changes no time still redraws.
+    server_->Push(server_->Frame("Mod_HeroesWar_Base", "get_robot_status", "[0,0,0]"),
+                  connection);
+    return WaitPumpingUntil([&] { return session.activity.world_boss.hp_max == 10000 &&
+                                         session.countdowns[CountdownSlot::team_dungeon] == 3725; },
+                            kLongMs);
+  };
+
+  ASSERT_TRUE(push_all(*first, 1));
+  WaitPumping(200);
+  const QString zero = QStringLiteral("00:00:00");
+  EXPECT_EQ(texts(), (std::vector<QString>{zero, zero, zero}));
+  EXPECT_TRUE(board->picture().isNull());
+
+  ASSERT_TRUE(push_all(*second, 2));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return war_time->text() != zero; }, kLongMs));
+  EXPECT_EQ(texts(), (std::vector<QString>{QStringLiteral("00:01:05"), QStringLiteral("01:02:05"),
+                                           QStringLiteral("00:01:30")}));
+  // A red bar over a quarter of the board.
+  const QImage& image = board->picture();
+  ASSERT_FALSE(image.isNull());
+  int width = 0;
+  for (int x = 0; x < image.width(); ++x) {
+    if (qAlpha(image.pixel(x, image.height() - 1)) != 0) width = x + 1;
+  }
+  EXPECT_EQ(width, board->width() / 4);
+  EXPECT_EQ(image.pixelColor(0, image.height() - 1).hsvHue(), 0);
 }
 
 TEST_F(ModesE2eTest, QuestOnlyNeedsAQuestKind) {
@@ -169,6 +225,41 @@ TEST_F(ModesE2eTest, QuestOnlyRunsPassesOnItsOwnAccountUntilStopped) {
   EXPECT_EQ(RowState(2), kRunStatePaused);
   EXPECT_FALSE(window_->questTimer()->isActive());
   EXPECT_EQ(passes_.size(), 3u);
+}
+
+TEST_F(ModesE2eTest, StoppingEndsTheRunningPassAfterItsCurrentRequest) {
+  auto session = LogIn("10001");
+  session->settings.auto_main_quests = 1;
+  g_quest_only_pass = old_pass_;
+  constexpr char kQuest[] = "Mod_Quest_Base";
+  const auto quest_requests = [&] {
+    std::vector<std::string> actions;
+    for (const FakeRequest& r : server_->Requests()) {
+      if (r.module == kQuest) actions.push_back(r.action);
+    }
+    return actions;
+  };
+  // A whole pass on an account without quests asks for both lists.
+  window_->OnQuestOnlyButton();
+  ASSERT_TRUE(WaitForFibers(kLongMs));
+  EXPECT_EQ(quest_requests(), (std::vector<std::string>{"can_receive_quest", "list_player_quest"}));
+  server_->ClearRequests();
+
+  // The click comes while the pass waits for its first reply.
+  server_->Silence(kQuest, "can_receive_quest");
+  window_->OnQuestTimer();
+  ASSERT_TRUE(server_->WaitForRequest(kQuest, "can_receive_quest", 1, kLongMs));
+  window_->OnQuestOnlyButton();
+  EXPECT_EQ(window_->questOnlyButton()->text(), Q(u"专做任务"));
+  EXPECT_FALSE(window_->questTimer()->isActive());
+  EXPECT_TRUE(window_->QuestPassRunning());
+  EXPECT_EQ(RowState(1), kRunStateStopped);
+  server_->Push(server_->ZeroFrame(kQuest, "can_receive_quest"));
+  ASSERT_TRUE(WaitForFibers(kLongMs));
+  EXPECT_EQ(RowState(1), kRunStateRunning);
+  EXPECT_FALSE(window_->questTimer()->isActive());
+  WaitPumping(200);
+  EXPECT_EQ(quest_requests(), std::vector<std::string>{"can_receive_quest"});
 }
 
 TEST_F(ModesE2eTest, QuestOnlyEndsWhenItsAccountIsRemovedAndRefusesAHostedRow) {
