@@ -10,6 +10,7 @@
 #include "platform/browser_engine.h"
 #include "platform/wait_pumping.h"
 #include "replies/reply_routes.h"
+#include "ui/debug_tool_window.h"
 #include "ui/main_window.h"
 #include "ui/settings_window.h"
 #include "ui/start_up.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
   InstallSchedulingTimers();
   InstallAutomation();
   InstallSettingsWindow();
+  InstallDebugWindow();
   MainWindow window;
   window.show();
   QTimer::singleShot(0, &window, [&window] { OnMainWindowCreated(window); });
