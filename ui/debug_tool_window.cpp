@@ -34,6 +34,13 @@ constexpr int kColumnTop = 16;
 constexpr int kColumnStep = 32;
 constexpr int kColumnHeight = 24;
 
+template <typename T>
+T* Named(QWidget* parent, const char16_t* name) {
+  auto* child = new T(parent);
+  child->setObjectName(Q(name));
+  return child;
+}
+
 void AddItems(QComboBox* combo, std::initializer_list<const char16_t*> items) {
   for (const char16_t* item : items) combo->addItem(Q(item));
 }
@@ -45,33 +52,25 @@ DebugToolWindow::DebugToolWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(Q(u"调试"));
 
-  group_ = new QGroupBox(this);
-  group_->setObjectName(Q(u"测试分组框"));
-
-  address_box_ = new QLineEdit(group_);
-  address_box_->setObjectName(Q(u"编辑框1"));
-  body_box_ = new QLineEdit(group_);
-  body_box_->setObjectName(Q(u"编辑框2"));
+  group_ = Named<QGroupBox>(this, u"测试分组框");
+  address_box_ = Named<QLineEdit>(group_, u"编辑框1");
+  body_box_ = Named<QLineEdit>(group_, u"编辑框2");
   // A debugging address or body may be long; the line edit's own bound is 32767.
   for (QLineEdit* box : {address_box_, body_box_}) box->setMaxLength(INT_MAX);
-  header_box_ = new QPlainTextEdit(group_);
-  header_box_->setObjectName(Q(u"编辑框3"));
-  output_box_ = new QPlainTextEdit(group_);
-  output_box_->setObjectName(Q(u"编辑框4"));
+  header_box_ = Named<QPlainTextEdit>(group_, u"编辑框3");
+  output_box_ = Named<QPlainTextEdit>(group_, u"编辑框4");
 
   auto button = [this](const char16_t* name, const char16_t* caption) {
-    auto* b = new QPushButton(Q(caption), group_);
-    b->setObjectName(Q(name));
+    auto* b = Named<QPushButton>(group_, name);
+    b->setText(Q(caption));
     return b;
   };
   QPushButton* get = button(u"按钮1", u"GET");
   QPushButton* post = button(u"按钮2", u"POST");
-  charset_combo_ = new QComboBox(group_);
-  charset_combo_->setObjectName(Q(u"组合框1"));
+  charset_combo_ = Named<QComboBox>(group_, u"组合框1");
   AddItems(charset_combo_, {u"UTF8", u"GBK", u"UTF8-USC2", u"GBK-USC2", u"UNICODE"});
   QPushButton* request = button(u"按钮5", u"request");
-  decode_combo_ = new QComboBox(group_);
-  decode_combo_->setObjectName(Q(u"组合框2"));
+  decode_combo_ = Named<QComboBox>(group_, u"组合框2");
   AddItems(decode_combo_, {u"UTF8", u"GBK", u"USC2"});
   QPushButton* decode = button(u"按钮3", u"解码");
   QPushButton* errcode = button(u"按钮4", u"ERRCODE");

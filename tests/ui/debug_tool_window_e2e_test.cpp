@@ -17,13 +17,11 @@
 #include "core/http_client.h"
 #include "core/protocol.h"
 #include "core/proxy_setting.h"
-#include "link/game_link.h"
-#include "link/game_login.h"
 #include "platform/cookie_store.h"
-#include "platform/game_socket.h"
 #include "platform/text_codec.h"
 #include "platform/wait_pumping.h"
 #include "tests/fakes/fake_game_server.h"
+#include "tests/fakes/fake_link.h"
 #include "tests/fakes/http_test_server.h"
 #include "tests/support/test_doubles.h"
 #include "tests/support/test_support.h"
@@ -56,7 +54,6 @@ class DebugToolWindowE2eTest : public ::testing::Test {
     SystemCookieStore()->Clear();
     ReleaseAllSessions();
     g_selected_account = 0;
-    if (server_) g_policy_port = old_policy_port_;
   }
 
   template <typename T>
@@ -71,24 +68,13 @@ class DebugToolWindowE2eTest : public ::testing::Test {
   QPlainTextEdit* Box4() const { return Child<QPlainTextEdit>(u"编辑框4"); }
   QString Shown() const { return Box4()->toPlainText(); }
 
-  // A session on the fake game server, logged in and selected.
-  std::shared_ptr<AccountSession> LogIn() {
+  // A session on the fake game server, its link open for game traffic, selected.
+  void GoOnline() {
     server_ = std::make_unique<FakeGameServer>();
-    old_policy_port_ = std::exchange(g_policy_port, server_->PolicyPort());
     server_->SetZeroReplies(true);
-    server_->Reply("Mod_Player_Base", "login", "[9,812,0,0]");
-    AccountSession login;
-    login.connection.account_key = "10001";
-    login.connection.host = FakeGameServer::Host();
-    login.connection.port = server_->GamePort();
-    login.connection.base_url = "http://" + FakeGameServer::Host() + "/";
-    const int32_t n = AddSession(login);
-    auto session = g_sessions[static_cast<size_t>(n - 1)];
-    EXPECT_EQ(ConnectGame(*session), 1);
-    EXPECT_EQ(LoginGame(*session), 1);
-    g_selected_account = n;
-    server_->ClearRequests();
-    return session;
+    const std::shared_ptr<AccountSession> session = ListFakeSession("10001", *server_);
+    ASSERT_TRUE(OpenFakeLink(*session, *server_));
+    g_selected_account = IndexOfSession(session);
   }
 
   void Request(const QString& module, const QString& action, const QString& arguments) {
@@ -101,7 +87,6 @@ class DebugToolWindowE2eTest : public ::testing::Test {
   ScopedRunDirectory run_directory_;
   std::unique_ptr<DebugToolWindow> window_;
   std::unique_ptr<FakeGameServer> server_;
-  int old_policy_port_ = 0;
 };
 
 TEST_F(DebugToolWindowE2eTest, DesignAndLayout) {
@@ -268,7 +253,7 @@ TEST_F(DebugToolWindowE2eTest, LongResponseIsCutWithALine) {
 }
 
 TEST_F(DebugToolWindowE2eTest, ValidRequestReachesTheGame) {
-  LogIn();
+  GoOnline();
   // The argument text reads as JSON with single quotes: a backslash is typed twice.
   Request(QStringLiteral("Mod_Chat_Base"), QStringLiteral("chat_with_players"),
           Q(u"[1,'你好 x\\\\y','','']"));
@@ -281,7 +266,7 @@ TEST_F(DebugToolWindowE2eTest, ValidRequestReachesTheGame) {
 }
 
 TEST_F(DebugToolWindowE2eTest, RequestsThatDoNotBuildSendNothing) {
-  LogIn();
+  GoOnline();
   struct Case {
     const char* name;
     QString module;
