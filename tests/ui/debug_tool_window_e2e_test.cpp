@@ -9,8 +9,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/account_list.h"
@@ -200,6 +203,21 @@ TEST_F(DebugToolWindowE2eTest, GetAndPostGoDirectWithoutCookies) {
   const std::vector<Cookie> kept = SystemCookieStore()->AllCookies();
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(kept[0].name, "sid");
+}
+
+TEST_F(DebugToolWindowE2eTest, WindowClosedWhileARequestWaits) {
+  HttpTestServer server;
+  std::atomic<bool> asked{false};
+  server.Handle("", "/slow", [&asked](const HttpTestRequest&) {
+    asked = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return HttpTestResponse::Text("late");
+  });
+  Box1()->setText(QString::fromStdString(server.Url("/slow")));
+  Child<QPushButton>(u"按钮1")->click();
+  ASSERT_TRUE(WaitPumpingUntil([&asked] { return asked.load(); }, kLongMs));
+  window_.reset();
+  EXPECT_TRUE(WaitForFibers(kLongMs));
 }
 
 TEST_F(DebugToolWindowE2eTest, ResponseCharsets) {
