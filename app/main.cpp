@@ -11,6 +11,7 @@
 #include "platform/wait_pumping.h"
 #include "replies/reply_routes.h"
 #include "ui/about_window.h"
+#include "ui/debug_tool_window.h"
 #include "ui/main_window.h"
 #include "ui/program_icon.h"
 #include "ui/settings_window.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
   InstallAutomation();
   InstallSettingsWindow();
   InstallAboutWindow();
+  InstallDebugWindow();
   MainWindow window;
   window.show();
   QTimer::singleShot(0, &window, [&window] { OnMainWindowCreated(window); });

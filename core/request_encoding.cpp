@@ -147,11 +147,16 @@ EncodedRequest BuildRequestFromValues(std::string_view module_name, std::string_
 
 EncodedRequest BuildRequest(std::string_view module_name, std::string_view action_name,
                             std::string_view argument_text) {
+  EncodedRequest refused;
+  // Bytes that are no GBK character would go out as "?" in the value's place.
+  if (!IsGbkText(argument_text)) {
+    refused.error = std::string(action_name) + "：参数列表含有不是GBK字符的字节";
+    return refused;
+  }
   Json values = ParseArgumentText(argument_text);
   if (!values) {
-    EncodedRequest result;
-    result.error = std::string(action_name) + "：参数列表无法解析";
-    return result;
+    refused.error = std::string(action_name) + "：参数列表无法解析";
+    return refused;
   }
   return BuildRequestFromValues(module_name, action_name, values);
 }

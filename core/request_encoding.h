@@ -22,7 +22,8 @@ EncodedRequest BuildRequestFromValues(std::string_view module_name, std::string_
 
 // The argument text form ("[12,'name',[[5],[6]]]": numbers and single-quoted texts), as typed in
 // the debug window. It is read as UTF-8 JSON so that a GBK byte equal to a quote or backslash
-// cannot change the list; a text that does not parse is refused.
+// cannot change the list; a text that does not parse, or holds bytes that are no GBK character,
+// is refused.
 EncodedRequest BuildRequest(std::string_view module_name, std::string_view action_name,
                             std::string_view argument_text);
 

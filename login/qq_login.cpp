@@ -9,6 +9,7 @@
 
 #include "core/account_session.h"
 #include "core/app_record.h"
+#include "core/escaped_text.h"
 #include "core/http_client.h"
 #include "login/game_hand_over.h"
 #include "login/portal_text.h"
@@ -364,23 +365,6 @@ std::string ComputeGtk(std::string_view skey) {
 }
 
 std::string ScriptTimeMillis() { return std::to_string(QDateTime::currentMSecsSinceEpoch()); }
-
-std::string UrlDecode(std::string_view text) {
-  std::string bytes;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      const int high = HexDigit(text[i + 1]);
-      const int low = HexDigit(text[i + 2]);
-      if (high >= 0 && low >= 0) {
-        bytes.push_back(static_cast<char>(high * 16 + low));
-        i += 2;
-        continue;
-      }
-    }
-    bytes.push_back(text[i]);
-  }
-  return Utf8ToText(bytes);
-}
 
 std::string PortalLoginErrorText(std::string_view reply) {
   struct Reason {

@@ -59,8 +59,5 @@ bool IsMd5HexText(std::string_view text);
 std::string ComputeGtk(std::string_view skey);
 // Milliseconds since 1970-01-01 UTC, in decimal.
 std::string ScriptTimeMillis();
-// "%XX" (either case) becomes its byte, "+" stays; a "%" without two hex digits is kept as it
-// is. The bytes are then read as UTF-8.
-std::string UrlDecode(std::string_view text);
 // The reason of a refused login reply, for the log.
 std::string PortalLoginErrorText(std::string_view reply);

@@ -194,6 +194,18 @@ std::u16string TextToWide(std::string_view text) {
   return out;
 }
 
+bool IsGbkText(std::string_view text) {
+  const auto& to_unicode = Tables().to_unicode;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) continue;
+    if (b < 0x81 || b > 0xFE || i + 1 >= text.size()) return false;
+    const unsigned char t = static_cast<unsigned char>(text[++i]);
+    if (t < 0x40 || t > 0xFE || to_unicode[b - 0x81][t - 0x40] == 0) return false;
+  }
+  return true;
+}
+
 QString TextToQString(std::string_view text) {
   std::u16string wide = TextToWide(text);
   return QString(reinterpret_cast<const QChar*>(wide.data()), static_cast<qsizetype>(wide.size()));

@@ -11,6 +11,8 @@ std::string Utf8ToText(std::string_view utf8);
 std::string TextToUtf8(std::string_view text);
 std::string WideToText(std::u16string_view utf16);
 std::u16string TextToWide(std::string_view text);
+// Whether every byte belongs to a GBK character, so that no conversion turns any of it into "?".
+bool IsGbkText(std::string_view text);
 
 // Qt widgets and file names speak UTF-16/UTF-8.
 QString TextToQString(std::string_view text);

@@ -171,6 +171,35 @@ TEST_F(RequestEncoding, RefusalReasonsAsTheLogShowsThem) {
             Gbk(u8"text：文本长于65535字节"));
 }
 
+// What the debug window passes on as typed: each is refused with a reason, never sent.
+TEST_F(RequestEncoding, TypedTextsThatDoNotBuild) {
+  struct Case {
+    std::string action;
+    std::string args;
+    const char8_t* reason;
+  };
+  const Case cases[] = {
+      {"int", "", u8"int：参数列表无法解析"},
+      {"int", "[1,", u8"int：参数列表无法解析"},
+      {"text", "['a]", u8"text：参数列表无法解析"},
+      {"int", "[1,2]", u8"int：1个字段却有2个参数"},
+      {"int", "['x']", u8"int：IntUtil字段要数字，不是文本"},
+      {"text", "['" + std::string(70000, 'a') + "']", u8"text：文本长于65535字节"},
+      {"group", std::string(10000, '[') + std::string(10000, ']'), u8"group：参数列表无法解析"},
+      {"group", std::string(10000, '['), u8"group：参数列表无法解析"},
+      {"text", "['\x81']", u8"text：参数列表含有不是GBK字符的字节"},
+      {"text", "['a\x81']", u8"text：参数列表含有不是GBK字符的字节"},
+      {"int", "[1]\xFF", u8"int：参数列表含有不是GBK字符的字节"},
+      {"text", std::string("['a\0b']", 7), u8"text：参数列表无法解析"},
+  };
+  for (const Case& c : cases) {
+    EncodedRequest r = BuildRequest("Mod_Test_Base", c.action, c.args);
+    EXPECT_FALSE(r.ok()) << c.action << " " << c.args.substr(0, 40);
+    EXPECT_TRUE(r.frame.empty());
+    EXPECT_EQ(r.error, Gbk(c.reason)) << c.action << " " << c.args.substr(0, 40);
+  }
+}
+
 TEST(ShippedRequests, GoldenFrames) {
   InitCodecNames();
   LoadProtocolTables();

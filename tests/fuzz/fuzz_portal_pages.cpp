@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/account_session.h"
+#include "core/escaped_text.h"
 #include "login/qq_login.h"
 #include "login/server_list.h"
 #include "login/yaowan_login.h"

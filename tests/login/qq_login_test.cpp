@@ -76,24 +76,6 @@ TEST(ComputeGtk, Table) {
   for (const Case& c : cases) EXPECT_EQ(ComputeGtk(c.skey), c.gtk) << c.skey;
 }
 
-TEST(UrlDecode, Table) {
-  struct Case {
-    std::string in;
-    std::string out;
-  };
-  const Case cases[] = {
-      {"http%3A%2F%2Fgs1.example%3A8080", "http://gs1.example:8080"},
-      {"a%2eb%2Ec", "a.b.c"},
-      {"a+b", "a+b"},
-      {"100%", "100%"},
-      {"%4", "%4"},
-      {"%zz1", "%zz1"},
-      {"%E5%BF%AB", Gbk(u8"快")},
-      {"", ""},
-  };
-  for (const Case& c : cases) EXPECT_EQ(UrlDecode(c.in), c.out) << c.in;
-}
-
 TEST(ParseCheckReply, CodeSaltAndCaptchaType) {
   struct Case {
     const char* name;

@@ -46,3 +46,19 @@ TEST(TextCodec, WideAndQString) {
   EXPECT_EQ(QStringToText(TextToQString("正常运行")), "正常运行");
   EXPECT_EQ(TextToQString("日志框"), QStringLiteral(u"日志框"));
 }
+
+TEST(TextCodec, IsGbkTextTable) {
+  const std::pair<std::string, bool> cases[] = {
+      {"", true},
+      {"abc['x']", true},
+      {"\xD6\xD0\xCE\xC4", true},
+      {"\x90\x5C", true},  // a trail byte equal to "\"
+      {"a\x81", false},    // a lead byte at the end
+      {"\x81\x20", false},
+      {"\x81'", false},
+      {"\x80", false},
+      {"\xFF", false},
+      {"\xD6\x7F", false},
+  };
+  for (const auto& [text, gbk] : cases) EXPECT_EQ(IsGbkText(text), gbk) << ToHex(text);
+}

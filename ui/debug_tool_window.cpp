@@ -1,0 +1,233 @@
+#include "ui/debug_tool_window.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+
+#include "core/account_list.h"
+#include "core/escaped_text.h"
+#include "core/http_client.h"
+#include "core/request_encoding.h"
+#include "core/request_routine.h"
+#include "platform/fiber.h"
+#include "platform/text_codec.h"
+#include "ui/main_window.h"
+
+namespace {
+
+QString Q(const char16_t* text) { return QString::fromUtf16(text); }
+
+QPointer<DebugToolWindow> g_debug_window;
+
+constexpr int kGroupLeft = 8;
+constexpr int kGroupTop = 8;
+constexpr int kBoxLeft = 8;
+constexpr int kColumnWidth = 74;
+constexpr int kColumnTop = 16;
+constexpr int kColumnStep = 32;
+constexpr int kColumnHeight = 24;
+
+template <typename T>
+T* Named(QWidget* parent, const char16_t* name) {
+  auto* child = new T(parent);
+  child->setObjectName(Q(name));
+  return child;
+}
+
+void AddItems(QComboBox* combo, std::initializer_list<const char16_t*> items) {
+  for (const char16_t* item : items) combo->addItem(Q(item));
+}
+
+}  // namespace
+
+DebugToolWindow::DebugToolWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
+  setObjectName(QStringLiteral("DebugToolWindow"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(Q(u"调试"));
+
+  group_ = Named<QGroupBox>(this, u"测试分组框");
+  address_box_ = Named<QLineEdit>(group_, u"编辑框1");
+  body_box_ = Named<QLineEdit>(group_, u"编辑框2");
+  // A debugging address or body may be long; the line edit's own bound is 32767.
+  for (QLineEdit* box : {address_box_, body_box_}) box->setMaxLength(INT_MAX);
+  header_box_ = Named<QPlainTextEdit>(group_, u"编辑框3");
+  output_box_ = Named<QPlainTextEdit>(group_, u"编辑框4");
+
+  auto button = [this](const char16_t* name, const char16_t* caption) {
+    auto* b = Named<QPushButton>(group_, name);
+    b->setText(Q(caption));
+    return b;
+  };
+  QPushButton* get = button(u"按钮1", u"GET");
+  QPushButton* post = button(u"按钮2", u"POST");
+  charset_combo_ = Named<QComboBox>(group_, u"组合框1");
+  AddItems(charset_combo_, {u"UTF8", u"GBK", u"UTF8-USC2", u"GBK-USC2", u"UNICODE"});
+  QPushButton* request = button(u"按钮5", u"request");
+  decode_combo_ = Named<QComboBox>(group_, u"组合框2");
+  AddItems(decode_combo_, {u"UTF8", u"GBK", u"USC2"});
+  QPushButton* decode = button(u"按钮3", u"解码");
+  QPushButton* errcode = button(u"按钮4", u"ERRCODE");
+  QPushButton* line_breaks = button(u"按钮6", u"删换行符");
+  QWidget* const column[] = {get, post, charset_combo_, request, decode_combo_, decode, errcode,
+                             line_breaks};
+  std::copy(std::begin(column), std::end(column), column_);
+
+  // The requests wait, so they run in fibers; the window may be gone when they return.
+  auto in_fiber = [this](void (DebugToolWindow::*handler)()) {
+    return [self = QPointer<DebugToolWindow>(this), handler] {
+      StartFiber([self, handler] {
+        if (self) (self->*handler)();
+      });
+    };
+  };
+  connect(get, &QPushButton::clicked, this, in_fiber(&DebugToolWindow::OnDebugGetButton));
+  connect(post, &QPushButton::clicked, this, in_fiber(&DebugToolWindow::OnDebugPostButton));
+  connect(request, &QPushButton::clicked, this, in_fiber(&DebugToolWindow::OnDebugRequestButton));
+  connect(decode, &QPushButton::clicked, this, [this] { OnDebugDecodeButton(); });
+  connect(line_breaks, &QPushButton::clicked, this, [this] { OnDebugDeleteLineBreaksButton(); });
+
+  resize(kDesignWidth, kDesignHeight);
+  OnDebugWindowSizeChanged();
+}
+
+void DebugToolWindow::OnDebugWindowCreated() {
+  if (!IsValidAccountIndex(g_selected_account)) return;
+  const auto& session = g_sessions[static_cast<size_t>(g_selected_account - 1)];
+  address_box_->setText(TextToQString(session->connection.base_url));
+}
+
+void DebugToolWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  OnDebugWindowSizeChanged();
+}
+
+void DebugToolWindow::OnDebugWindowSizeChanged() {
+  const int group_width = std::max(0, width() - 25);
+  const int group_height = std::max(0, height() - 42);
+  group_->setGeometry(kGroupLeft, kGroupTop, group_width, group_height);
+  const int box_width = std::max(0, group_width - 96);
+  address_box_->setGeometry(kBoxLeft, 16, box_width, 21);
+  body_box_->setGeometry(kBoxLeft, 44, box_width, 21);
+  header_box_->setGeometry(kBoxLeft, 72, box_width, 64);
+  output_box_->setGeometry(kBoxLeft, 144, box_width, std::max(0, group_height - 160));
+  const int column_left = group_width - 82;
+  for (int i = 0; i < 8; ++i) {
+    column_[i]->setGeometry(column_left, kColumnTop + i * kColumnStep, kColumnWidth,
+                            kColumnHeight);
+  }
+}
+
+void DebugToolWindow::OnDebugGetButton() { RunHttp("GET"); }
+void DebugToolWindow::OnDebugPostButton() { RunHttp("POST"); }
+
+void DebugToolWindow::RunHttp(const char* verb) {
+  const std::string url = QStringToText(address_box_->text());
+  const std::string body = std::string(verb) == "POST" ? QStringToText(body_box_->text()) : "";
+  const std::string headers = QStringToText(header_box_->toPlainText());
+  QPointer<DebugToolWindow> self(this);
+  // Direct whatever the proxy setting says, and without the store's cookies.
+  BoundedHttpResult response =
+      RunBoundedHttpRequest(url, verb, headers, body, ProxySetting{}, kResponseLimit);
+  if (!self) return;
+  std::string text =
+      DecodeResponseBytes(response.body, QStringToText(charset_combo_->currentText()));
+  if (response.cut) {
+    if (!text.empty() && text.back() != '\n' && text.back() != '\r') text += "\r\n";
+    text += kCutLine;
+  }
+  ShowOutput(std::move(text));
+}
+
+void DebugToolWindow::ShowRequestFailed(const std::string& reason) {
+  ShowOutput("发送失败\r\n" + reason);
+}
+
+void DebugToolWindow::OnDebugRequestButton() {
+  if (!IsValidAccountIndex(g_selected_account) ||
+      g_sessions[static_cast<size_t>(g_selected_account - 1)]->removed) {
+    ShowRequestFailed("没有选中的帐号");
+    return;
+  }
+  const std::shared_ptr<AccountSession> session =
+      g_sessions[static_cast<size_t>(g_selected_account - 1)];
+  if (session->connection.host.empty()) {
+    ShowRequestFailed("帐号没有游戏服务器地址");
+    return;
+  }
+  // A character GBK lacks would go out as "?" in its place.
+  const QString typed = header_box_->toPlainText();
+  const std::string arguments = QStringToText(typed);
+  if (TextToQString(arguments) != typed) {
+    ShowRequestFailed("参数列表含有GBK没有的字符");
+    return;
+  }
+  const EncodedRequest request = BuildRequest(QStringToText(address_box_->text()),
+                                              QStringToText(body_box_->text()), arguments);
+  if (!request.ok()) {
+    ShowRequestFailed(request.error);
+    return;
+  }
+  QPointer<DebugToolWindow> self(this);
+  const int32_t sent = SendRequest(*session, request.frame);
+  if (!self) return;
+  if (sent)
+    ShowOutput("发送成功");
+  else
+    ShowRequestFailed("游戏连接没有接受这个请求");
+}
+
+void DebugToolWindow::OnDebugDecodeButton() {
+  ShowOutput(DecodeEscapedText(OutputText(), QStringToText(decode_combo_->currentText())));
+}
+
+void DebugToolWindow::OnDebugDeleteLineBreaksButton() {
+  const std::string text = OutputText();
+  std::string joined;
+  joined.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      ++i;
+      continue;
+    }
+    joined.push_back(text[i]);
+  }
+  ShowOutput(std::move(joined));
+}
+
+std::string DebugToolWindow::OutputText() const {
+  QString now = output_box_->toPlainText();
+  if (now == shown_text_) return output_text_;
+  return QStringToText(now.replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+}
+
+void DebugToolWindow::ShowOutput(std::string text) {
+  output_box_->setPlainText(TextToQString(text));
+  shown_text_ = output_box_->toPlainText();
+  output_text_ = std::move(text);
+}
+
+void ShowDebugWindow(QWidget* owner) {
+  if (g_debug_window) {
+    g_debug_window->show();
+    g_debug_window->raise();
+    g_debug_window->activateWindow();
+    return;
+  }
+  auto* window = new DebugToolWindow(owner);
+  g_debug_window = window;
+  window->OnDebugWindowCreated();
+  window->show();
+}
+
+DebugToolWindow* CurrentDebugWindow() { return g_debug_window; }
+
+void InstallDebugWindow() {
+  g_open_debug_window = [](MainWindow& owner) { ShowDebugWindow(&owner); };
+}
