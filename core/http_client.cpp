@@ -194,22 +194,29 @@ std::shared_ptr<HttpRequestBlock> RunWorker(HttpRequestFields fields, int timeou
   return block;
 }
 
+HttpRequestFields RequestFields(const std::string& url, const std::string& verb,
+                                const std::string& headers, const std::string& body,
+                                const ProxySetting& proxy) {
+  HttpRequestFields request;
+  request.url = url;
+  request.verb = verb;
+  request.body = body;
+  request.proxy_address = proxy.address;
+  request.headers = headers;
+  request.proxy_user = proxy.user;
+  request.proxy_password = proxy.password;
+  return request;
+}
+
 }  // namespace
 
 Bytes RunHttpRequest(const std::string& url, const std::string& verb, const std::string& headers,
                      const std::string& body, int timeout_seconds, const std::string& cookie_text,
                      bool want_cookies, const ProxySetting& proxy, std::string* received_cookies) {
   if (received_cookies) received_cookies->clear();
-  HttpRequestFields request;
-  request.url = url;
-  request.verb = verb;
-  request.body = body;
+  HttpRequestFields request = RequestFields(url, verb, headers, body, proxy);
   request.cookie_text = cookie_text;
   request.want_cookies = want_cookies;
-  request.proxy_address = proxy.address;
-  request.headers = headers;
-  request.proxy_user = proxy.user;
-  request.proxy_password = proxy.password;
   std::shared_ptr<HttpRequestBlock> block = RunWorker(std::move(request), timeout_seconds);
   if (!block) return {};
   if (want_cookies && received_cookies) *received_cookies = std::move(block->received_cookies);
@@ -219,15 +226,8 @@ Bytes RunHttpRequest(const std::string& url, const std::string& verb, const std:
 BoundedHttpResult RunBoundedHttpRequest(const std::string& url, const std::string& verb,
                                         const std::string& headers, const std::string& body,
                                         const ProxySetting& proxy, size_t body_limit) {
-  HttpRequestFields request;
-  request.url = url;
-  request.verb = verb;
-  request.body = body;
+  HttpRequestFields request = RequestFields(url, verb, headers, body, proxy);
   request.no_cookies = true;
-  request.proxy_address = proxy.address;
-  request.headers = headers;
-  request.proxy_user = proxy.user;
-  request.proxy_password = proxy.password;
   request.body_limit = body_limit;
   std::shared_ptr<HttpRequestBlock> block = RunWorker(std::move(request), 0);
   if (!block) return {};
