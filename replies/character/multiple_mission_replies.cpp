@@ -13,6 +13,7 @@
 #include "core/session_ref.h"
 #include "platform/fiber.h"
 #include "platform/gbk_text.h"
+#include "replies/open_windows.h"
 #include "replies/reply_reader.h"
 #include "requests/multiple_mission_requests.h"
 
@@ -158,22 +159,8 @@ void OnMultipleMission_get_multiple_mission_status(AccountSession& session, cons
   state.window_end = 0;
   std::optional<ReplyReader> windows = r.Group(1);
   if (!windows) return;
-  const size_t count = windows->Size();
-  for (size_t k = 0; k < count; ++k) {
-    std::optional<ReplyReader> window = windows->Group(k);
-    if (!window) return;
-    std::optional<int32_t> start = window->Int(0);
-    std::optional<int32_t> end = window->Int(1);
-    if (!start || !end) return;
-    if (*end <= now) continue;
-    if (state.window_start == 0 || *start < state.window_start) {
-      state.window_start = *start;
-      state.window_end = *end;
-    }
-  }
-  int32_t& countdown = session.countdowns[CountdownSlot::team_dungeon];
-  if (state.window_start > now) countdown = static_cast<int32_t>(state.window_start - now);
-  if (state.window_start == 0) countdown = -1;
+  if (!FindEarliestOpenWindow(*windows, now, state.window_start, state.window_end)) return;
+  SetWindowCountdown(session.countdowns[CountdownSlot::team_dungeon], state.window_start, now);
 }
 
 void OnMultipleMission_get_player_cd_time(AccountSession& session, const Json& reply) {

@@ -16,6 +16,7 @@
 #include "core/session_ref.h"
 #include "platform/fiber.h"
 #include "platform/gbk_text.h"
+#include "replies/open_windows.h"
 #include "replies/reply_reader.h"
 #include "requests/heroes_war_requests.h"
 #include "requests/player_requests.h"
@@ -142,23 +143,8 @@ void OnHeroesWar_get_heroes_open_time(AccountSession& session, const Json& reply
   war.window_end = 0;
   // The game clock, not a server time that may not be known yet.
   const int64_t now = SessionNowSeconds(session);
-  for (size_t k = 0; k < windows->Size(); ++k) {
-    std::optional<ReplyReader> window = windows->Group(k);
-    if (!window) return;
-    std::optional<int32_t> start = window->Int(0);
-    std::optional<int32_t> end = window->Int(1);
-    if (!start || !end) return;
-    if (*end <= now) continue;
-    if (war.window_start == 0 || *start < war.window_start) {
-      war.window_start = *start;
-      war.window_end = *end;
-    }
-  }
-  int32_t& countdown = session.countdowns[CountdownSlot::heroes_war];
-  if (war.window_start > now)
-    countdown = static_cast<int32_t>(war.window_start - now);
-  else if (war.window_start == 0)
-    countdown = -1;
+  if (!FindEarliestOpenWindow(*windows, now, war.window_start, war.window_end)) return;
+  SetWindowCountdown(session.countdowns[CountdownSlot::heroes_war], war.window_start, now);
 }
 
 void OnHeroesWar_get_robot_status(AccountSession& session, const Json& reply) {
