@@ -104,6 +104,10 @@ AccountSession* SessionAt(int32_t n) {
   return IsValidAccountIndex(n) ? g_sessions[static_cast<size_t>(n - 1)].get() : nullptr;
 }
 
+std::shared_ptr<AccountSession> SharedSessionAt(int32_t n) {
+  return IsValidAccountIndex(n) ? g_sessions[static_cast<size_t>(n - 1)] : nullptr;
+}
+
 std::string RowState(int32_t n) {
   const AccountListModel& rows = AccountListRows();
   return n >= 1 && n <= rows.Count() ? rows.At(n - 1).state : std::string();

@@ -53,6 +53,8 @@ int32_t IndexOfSession(const AccountSession& session);
 
 // Session n, or nullptr for an index outside the list.
 AccountSession* SessionAt(int32_t n);
+// The same, shared: for a caller that keeps it across a wait.
+std::shared_ptr<AccountSession> SharedSessionAt(int32_t n);
 
 // The "状态" and "时间" texts of row n (empty for an index outside the list).
 std::string RowState(int32_t n);

@@ -98,8 +98,8 @@ DebugToolWindow::DebugToolWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
 }
 
 void DebugToolWindow::OnDebugWindowCreated() {
-  if (!IsValidAccountIndex(g_selected_account)) return;
-  const auto& session = g_sessions[static_cast<size_t>(g_selected_account - 1)];
+  const AccountSession* session = SessionAt(g_selected_account);
+  if (!session) return;
   address_box_->setText(TextToQString(session->connection.base_url));
 }
 
@@ -150,13 +150,11 @@ void DebugToolWindow::ShowRequestFailed(const std::string& reason) {
 }
 
 void DebugToolWindow::OnDebugRequestButton() {
-  if (!IsValidAccountIndex(g_selected_account) ||
-      g_sessions[static_cast<size_t>(g_selected_account - 1)]->removed) {
+  const std::shared_ptr<AccountSession> session = SharedSessionAt(g_selected_account);
+  if (!session || session->removed) {
     ShowRequestFailed("没有选中的帐号");
     return;
   }
-  const std::shared_ptr<AccountSession> session =
-      g_sessions[static_cast<size_t>(g_selected_account - 1)];
   if (session->connection.host.empty()) {
     ShowRequestFailed("帐号没有游戏服务器地址");
     return;

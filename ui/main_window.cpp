@@ -379,8 +379,8 @@ void MainWindow::OnQuestOnlyButton() {
     EndQuestOnlyMode();
     return;
   }
-  if (!IsValidAccountIndex(g_selected_account)) return;
-  std::shared_ptr<AccountSession> session = g_sessions[static_cast<size_t>(g_selected_account - 1)];
+  std::shared_ptr<AccountSession> session = SharedSessionAt(g_selected_account);
+  if (!session) return;
   if (RowState(g_selected_account) == kRunStateHosted) {
     MessageBox::Show("请先停止托管", "提示", MessageIcon::kInformation);
     return;
@@ -469,11 +469,11 @@ void MainWindow::OnShoutTimer() {
     if (!window || window->shout_button_->text() != QStringLiteral(u"结束喊话")) return;
     if (const int ms = window->ShoutPeriodMs()) window->shout_timer_->start(ms);
   };
-  if (!IsValidAccountIndex(g_selected_account)) {
+  std::shared_ptr<AccountSession> session = SharedSessionAt(g_selected_account);
+  if (!session) {
     rearm();
     return;
   }
-  std::shared_ptr<AccountSession> session = g_sessions[static_cast<size_t>(g_selected_account - 1)];
   StartFiber([session, text = QStringToText(shout_text_box_->text()), rearm] {
     {
       SessionRef ref(session);
@@ -494,9 +494,9 @@ void MainWindow::UseTrayIcon(std::unique_ptr<TrayIcon> tray) {
 }
 
 QString MainWindow::TrayToolTip() const {
-  if (!IsValidAccountIndex(g_selected_account)) return QStringLiteral("Velmora");
-  return QStringLiteral("Velmora-") +
-         TextToQString(g_sessions[static_cast<size_t>(g_selected_account - 1)]->connection.account_key);
+  const AccountSession* session = SessionAt(g_selected_account);
+  if (!session) return QStringLiteral("Velmora");
+  return QStringLiteral("Velmora-") + TextToQString(session->connection.account_key);
 }
 
 void MainWindow::changeEvent(QEvent* event) {

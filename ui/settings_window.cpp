@@ -621,13 +621,11 @@ std::shared_ptr<AccountSession> SettingsWindow::LiveAccount() const {
 }
 
 void SettingsWindow::OnSettingsWindowCreated() {
-  AccountSession* selected = SessionAt(g_selected_account);
-  if (!IsValidAccountIndex(g_selected_account) || !selected || selected->removed) {
+  const std::shared_ptr<AccountSession> session = SharedSessionAt(g_selected_account);
+  if (!session || session->removed) {
     MessageBox::Show("请选择当前角色", "提示", MessageIcon::kInformation);
     return;
   }
-  const std::shared_ptr<AccountSession> session =
-      g_sessions[static_cast<size_t>(g_selected_account - 1)];
   account_ = session;
   const std::string& key = session->connection.account_key;
   setWindowTitle(key.empty() ? Q(u"挂机设置") : Q(u"挂机设置-") + TextToQString(key));
