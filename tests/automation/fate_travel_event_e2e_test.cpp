@@ -24,12 +24,6 @@ namespace {
 constexpr char kFate[] = "Mod_Fate_Base";
 constexpr char kTravel[] = "Mod_TravelEvent_Base";
 
-std::vector<std::string> Records(const FakeGameServer& server) {
-  std::vector<std::string> records;
-  for (const FakeRequest& r : server.Requests()) records.push_back(r.action + " " + r.values);
-  return records;
-}
-
 class LinkedSessionTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { LoadProtocolTables(); }
@@ -69,7 +63,7 @@ class FateTest : public LinkedSessionTest {
 
 TEST_F(FateTest, HuntsWithTheBestNpcAndSellsTheLowFates) {
   RunFate(*session_);
-  EXPECT_EQ(Records(*server_),
+  EXPECT_EQ(server_->ActionsAndValues(),
             (std::vector<std::string>{"get_fate_npc []", "appoint_fate_npc [3]", "get_temp_fate []",
                                       "sale_temp_fate [[[101]]]", "sale_temp_fate [[[103]]]"}));
   EXPECT_EQ(ticker_.expired(), 0);
@@ -94,7 +88,7 @@ TEST_F(FateTest, NothingWithoutHuntsOrSwitch) {
 TEST_F(FateTest, SilentNpcListHuntsWithTheFirstNpc) {
   server_->Silence(kFate, "get_fate_npc");
   RunFate(*session_);
-  const std::vector<std::string> records = Records(*server_);
+  const std::vector<std::string> records = server_->ActionsAndValues();
   ASSERT_GE(records.size(), 2u);
   EXPECT_EQ(records[1], "appoint_fate_npc [1]");
   EXPECT_EQ(ticker_.expired(), 1);
@@ -105,7 +99,7 @@ TEST_F(FateTest, ShorterListPushedDuringTheWalkEndsIt) {
                   {{FakeSend{Frame(kFate, "get_temp_fate", "[[[200,3]]]") +
                              Frame(kFate, "sale_temp_fate", "[]")}}});
   RunFate(*session_);
-  EXPECT_EQ(Records(*server_),
+  EXPECT_EQ(server_->ActionsAndValues(),
             (std::vector<std::string>{"get_fate_npc []", "appoint_fate_npc [3]", "get_temp_fate []",
                                       "sale_temp_fate [[[101]]]"}));
 }
@@ -139,7 +133,7 @@ TEST_F(TravelEventTest, OfferedEventIsAnsweredWithItsFirstAnswer) {
     log_.text.clear();
     server_->Reply(kTravel, "get_event_and_answer", c.event);
     TravelEvent_get_event_and_answer(*session_);
-    EXPECT_EQ(Records(*server_),
+    EXPECT_EQ(server_->ActionsAndValues(),
               (std::vector<std::string>{"get_event_and_answer []", c.answer}))
         << c.what;
     EXPECT_NE(log_.text.find(Gbk(u8"[10001]仙旅奇缘,获得铜钱100")), std::string::npos) << c.what;

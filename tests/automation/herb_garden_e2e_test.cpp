@@ -42,13 +42,6 @@ int Arg(const FakeRequest& request, size_t i) {
   return JsonToInt32(ParseJson(request.values).At(i).get());
 }
 
-// Every request as "action values", in order.
-std::vector<std::string> Records(const FakeGameServer& server) {
-  std::vector<std::string> records;
-  for (const FakeRequest& r : server.Requests()) records.push_back(r.action + " " + r.values);
-  return records;
-}
-
 // The messages of the log, without time and account key.
 std::vector<std::string> Messages(const std::string& text) {
   std::vector<std::string> lines;
@@ -178,7 +171,7 @@ TEST_F(HerbGardenTest, MoneyTreesThenAnExperienceTreeOnEveryFreeLand) {
   expected.insert(expected.end(), {"get_game_assistant_info []", "get_herbs_seed [2]",
                                    "plant_herbs [11,902,2]", "harvest [11]", "get_herbs_seed [2]",
                                    "plant_herbs [13,902,2]", "harvest [13]"});
-  EXPECT_EQ(Records(*server_), expected);
+  EXPECT_EQ(server_->ActionsAndValues(), expected);
   EXPECT_EQ(Messages(log_.text),
             GbkLines({u8"树种品质刷新成功！", u8"[药田11]种植成功！", u8"[药田11]收割成功！",
                       u8"树种品质刷新成功！", u8"[药田11]种植成功！", u8"[药田11]收割成功！",
@@ -197,12 +190,11 @@ TEST_F(HerbGardenTest, WantOfDewEndsTheMoneyTreesWithoutAHarvest) {
   session_->settings.money_tree_seed_quality = 1;
   session_->farmlands = {Land(11, 0)};
   RunHerbGarden(*session_);
-  EXPECT_EQ(Records(*server_),
-            (std::vector<std::string>{"get_herbs_seed [3]", "plant_herbs [11,901,3]",
-                                      "harvest [11]", "get_herbs_seed [3]",
-                                      "plant_herbs [11,901,3]", "get_game_assistant_info []",
-                                      "get_herbs_seed [2]", "plant_herbs [11,902,2]",
-                                      "harvest [11]"}));
+  EXPECT_EQ(server_->ActionsAndValues(),
+            (std::vector<std::string>{
+                "get_herbs_seed [3]", "plant_herbs [11,901,3]", "harvest [11]",
+                "get_herbs_seed [3]", "plant_herbs [11,901,3]", "get_game_assistant_info []",
+                "get_herbs_seed [2]", "plant_herbs [11,902,2]", "harvest [11]"}));
   const std::vector<std::string> messages = Messages(log_.text);
   ASSERT_GE(messages.size(), 3u);
   EXPECT_EQ(messages[2], Gbk(u8"[药田11]种植失败，仙露不足"));
@@ -220,7 +212,7 @@ TEST_F(HerbGardenTest, SeedRefreshesStopAfterFive) {
   std::vector<std::string> expected = {"get_herbs_seed [2]"};
   for (int i = 0; i < 5; ++i) expected.push_back("refresh_herbs_seed [2]");
   expected.insert(expected.end(), {"plant_herbs [11,902,2]", "harvest [11]"});
-  EXPECT_EQ(Records(*server_), expected);
+  EXPECT_EQ(server_->ActionsAndValues(), expected);
 }
 
 TEST_F(HerbGardenTest, PartnerChoice) {
@@ -259,7 +251,7 @@ TEST_F(HerbGardenTest, PartnerChoice) {
     session_->settings.exp_tree_partner_2 = c.exp_partner_2;
     session_->farmlands = {Land(11, 0), Land(12, 500), Land(13, 0)};
     RunHerbGarden(*session_);
-    EXPECT_EQ(Records(*server_), c.records) << c.what;
+    EXPECT_EQ(server_->ActionsAndValues(), c.records) << c.what;
   }
 }
 
@@ -293,7 +285,7 @@ TEST_F(HerbGardenTest, RemovalEndsThePass) {
   RunHerbGarden(*session_);
   EXPECT_TRUE(session_->removed);
   WaitPumping(200);
-  const std::vector<std::string> records = Records(*server_);
+  const std::vector<std::string> records = server_->ActionsAndValues();
   ASSERT_FALSE(records.empty());
   EXPECT_EQ(records.back(), "plant_herbs [11,901,3]");
   EXPECT_TRUE(WaitPumpingUntil([] { return g_sessions.empty(); }, 5000));

@@ -47,13 +47,6 @@ Json GbkJson(std::u8string_view utf8) {
 
 std::u8string Ascii(const std::string& text) { return std::u8string(text.begin(), text.end()); }
 
-// "action values" of every request after the link opened, in order.
-std::vector<std::string> Sent(const FakeGameServer& server) {
-  std::vector<std::string> sent;
-  for (const FakeRequest& r : server.Requests()) sent.push_back(r.action + " " + r.values);
-  return sent;
-}
-
 // The log's messages, without time stamp and account key.
 std::vector<std::string> Messages(const std::string& log) {
   std::vector<std::string> lines;
@@ -145,13 +138,13 @@ class MerchantTest : public ItemsE2eTest {
 
 TEST_F(MerchantTest, BuysTheWantedAffordableGoodsOfTheMerchantsTown) {
   RunLuckyShop(*session_);
-  EXPECT_EQ(Sent(*server_), std::vector<std::string>({
-                                "enter_town [3]",
-                                "lucky_shop_item_list [9003]",
-                                "buy_lucky_shop_item [9003,1247]",
-                                "buy_lucky_shop_item [9003,86]",
-                                "buy_lucky_shop_item [9003,77]",
-                            }));
+  EXPECT_EQ(server_->ActionsAndValues(), std::vector<std::string>({
+                                             "enter_town [3]",
+                                             "lucky_shop_item_list [9003]",
+                                             "buy_lucky_shop_item [9003,1247]",
+                                             "buy_lucky_shop_item [9003,86]",
+                                             "buy_lucky_shop_item [9003,77]",
+                                         }));
   EXPECT_EQ(TakeMessages(), std::vector<std::string>({
                                 Gbk(u8"神秘商品:长生剑"),
                                 Gbk(u8"购买成功"),
@@ -165,7 +158,7 @@ TEST_F(MerchantTest, BuysTheWantedAffordableGoodsOfTheMerchantsTown) {
 
   server_->ClearRequests();
   RunLuckyShop(*session_);
-  EXPECT_TRUE(Sent(*server_).empty());
+  EXPECT_TRUE(server_->ActionsAndValues().empty());
 }
 
 TEST_F(MerchantTest, SecondPassWhileOneRunsReturnsAtOnce) {
@@ -185,7 +178,7 @@ TEST_F(MerchantTest, SecondPassWhileOneRunsReturnsAtOnce) {
     QTimer::singleShot(0, [&] { routine(*session_); });
     routine(*session_);
     WaitPumping(50);
-    const std::vector<std::string> sent = Sent(*server_);
+    const std::vector<std::string> sent = server_->ActionsAndValues();
     std::vector<std::string> unique = sent;
     std::sort(unique.begin(), unique.end());
     EXPECT_EQ(std::unique(unique.begin(), unique.end()), unique.end()) << ::testing::PrintToString(sent);
@@ -220,7 +213,7 @@ TEST_F(MerchantTest, TownAndGoodsListDecideWhatIsSent) {
     if (c.silent_list) server_->Silence(kItem, "lucky_shop_item_list");
     server_->ClearRequests();
     RunLuckyShop(s);
-    EXPECT_EQ(Sent(*server_), c.sent) << c.name;
+    EXPECT_EQ(server_->ActionsAndValues(), c.sent) << c.name;
     EXPECT_EQ(s.player.current_town, c.town_after) << c.name;
   }
 }
@@ -360,7 +353,7 @@ TEST_F(ResearchUpgradeTest, UpgradesWhatSettingsLevelAndPointsAllow) {
     s.research_attack_id = c.attack_id;
     Load(list, c.points);
     RunResearchUpgrade(*session_);
-    EXPECT_EQ(Sent(*server_), c.sent) << c.name;
+    EXPECT_EQ(server_->ActionsAndValues(), c.sent) << c.name;
   }
 }
 
@@ -392,7 +385,7 @@ TEST_F(ResearchUpgradeTest, ShorterListPushedDuringTheWalkEndsIt) {
     return FakeSend{server_->Frame(kResearch, "research_list", model_.ListValues())};
   };
   RunResearchUpgrade(*session_);
-  EXPECT_EQ(Sent(*server_), std::vector<std::string>({"research_upgrade [3]"}));
+  EXPECT_EQ(server_->ActionsAndValues(), std::vector<std::string>({"research_upgrade [3]"}));
   EXPECT_EQ(session_->research.size(), 1u);
 }
 
@@ -500,7 +493,7 @@ TEST_F(AutoSellTest, RulesDecideWhichScrollsAreSold) {
     pack_.Set(c.pack);
     server_->ClearRequests();
     RunAutoSell(*session_);
-    EXPECT_EQ(Sent(*server_), c.sent) << c.rules;
+    EXPECT_EQ(server_->ActionsAndValues(), c.sent) << c.rules;
   }
 }
 

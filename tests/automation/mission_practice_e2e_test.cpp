@@ -212,8 +212,7 @@ class MissionPracticeTest : public ::testing::Test {
 
   // "action values" of each request since the last call.
   std::vector<std::string> TakeRequests() {
-    std::vector<std::string> out;
-    for (const FakeRequest& r : server_->Requests()) out.push_back(r.action + " " + r.values);
+    std::vector<std::string> out = server_->ActionsAndValues();
     server_->ClearRequests();
     return out;
   }

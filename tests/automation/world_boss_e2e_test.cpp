@@ -146,11 +146,7 @@ class WorldBossE2eTest : public ::testing::Test {
   }
 
   // The requests of the boss and town modules so far, as "action values".
-  std::vector<std::string> Sent() const {
-    std::vector<std::string> sent;
-    for (const FakeRequest& r : server_->Requests()) sent.push_back(r.action + " " + r.values);
-    return sent;
-  }
+  std::vector<std::string> Sent() const { return server_->ActionsAndValues(); }
   int CountOf(const char* action) const {
     return server_->CountOf(action == std::string("enter_town") ? "Mod_Town_Base" : kBoss, action);
   }

@@ -805,6 +805,12 @@ std::vector<FakeRequest> FakeGameServer::Requests() const {
   return state_->requests;
 }
 
+std::vector<std::string> FakeGameServer::ActionsAndValues() const {
+  std::vector<std::string> out;
+  for (const FakeRequest& r : Requests()) out.push_back(r.action + " " + r.values);
+  return out;
+}
+
 size_t FakeGameServer::RequestCount() const {
   std::lock_guard lock(state_->mutex);
   return state_->requests.size();

@@ -117,6 +117,8 @@ class FakeGameServer {
 
   // ---- Records
   std::vector<FakeRequest> Requests() const;
+  // "action values" of each request, in order.
+  std::vector<std::string> ActionsAndValues() const;
   size_t RequestCount() const;
   // Requests of module.action so far.
   int CountOf(std::string_view module, std::string_view action) const;

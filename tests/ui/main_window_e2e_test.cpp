@@ -66,12 +66,6 @@ std::string PlayerInfoValues(const std::string& nickname, int level) {
   return values + "]";
 }
 
-std::vector<std::string> Records(const FakeGameServer& server) {
-  std::vector<std::string> records;
-  for (const FakeRequest& r : server.Requests()) records.push_back(r.action + " " + r.values);
-  return records;
-}
-
 class MainWindowE2eTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { LoadProtocolTables(); }
@@ -164,7 +158,7 @@ TEST_F(MainWindowE2eTest, RefreshRequestsThePlayerAndRedrawsThePanel) {
   auto session = LogIn();
   auto* name = window_->infoPanel()->findChild<QLabel*>(QStringLiteral(u"基本标签1"));
   Choose(1, u"刷新");
-  EXPECT_EQ(Records(*server_),
+  EXPECT_EQ(server_->ActionsAndValues(),
             (std::vector<std::string>{"get_player_info []", "get_game_assistant_info []"}));
   EXPECT_EQ(name->text(), QStringLiteral("xian\n\n45-[-]\n\n"));
 
@@ -324,7 +318,7 @@ TEST_F(MainWindowE2eTest, PageButtonsSendTheirRequests) {
     Find<QPushButton>(c.button)->click();
     ASSERT_TRUE(WaitForFibers(kLongMs));  // the command runs in its fiber
     WaitPumping(100);
-    EXPECT_EQ(Records(*server_), c.sent) << QString::fromUtf16(c.button).toStdString();
+    EXPECT_EQ(server_->ActionsAndValues(), c.sent) << QString::fromUtf16(c.button).toStdString();
     EXPECT_TRUE(Find<QPushButton>(c.button)->isEnabled());
     // "升级" and "强化" redraw their list with the row still selected.
     if (c.list && (c.button == std::u16string_view(u"奇术升级按钮") ||
@@ -344,7 +338,7 @@ TEST_F(MainWindowE2eTest, PageButtonsSendTheirRequests) {
   Find<QPushButton>(u"出售按钮")->click();
   ASSERT_TRUE(WaitForFibers(kLongMs));  // the command runs in its fiber
   WaitPumping(100);
-  EXPECT_TRUE(Records(*server_).empty());
+  EXPECT_TRUE(server_->ActionsAndValues().empty());
 
   // Without partners the role box gives -1, sent unchanged.
   session->roles.clear();
@@ -352,7 +346,7 @@ TEST_F(MainWindowE2eTest, PageButtonsSendTheirRequests) {
   server_->ClearRequests();
   Find<QPushButton>(u"装备按钮")->click();
   ASSERT_TRUE(WaitForFibers(kLongMs));  // the command runs in its fiber
-  EXPECT_EQ(Records(*server_), std::vector<std::string>{"get_role_equip_list [-1]"});
+  EXPECT_EQ(server_->ActionsAndValues(), std::vector<std::string>{"get_role_equip_list [-1]"});
 
   // The research reply's rows reach the page.
   server_->Reply("Mod_Research_Base", "research_list", "[[[0,55,3,0,40,1,100,0]],7,0,0]");
@@ -382,7 +376,7 @@ TEST_F(MainWindowE2eTest, PageButtonsNeedTheSelectedAccountsLists) {
   Find<QPushButton>(u"奇术按钮")->click();
   ASSERT_TRUE(WaitForFibers(kLongMs));  // the command runs in its fiber
   WaitPumping(100);
-  EXPECT_TRUE(Records(*server_).empty());
+  EXPECT_TRUE(server_->ActionsAndValues().empty());
 
   // The lists are the first account's, the second is selected.
   g_selected_account = 2;
@@ -391,14 +385,14 @@ TEST_F(MainWindowE2eTest, PageButtonsNeedTheSelectedAccountsLists) {
   Find<QPushButton>(u"种植按钮")->click();
   ASSERT_TRUE(WaitForFibers(kLongMs));  // the command runs in its fiber
   WaitPumping(100);
-  EXPECT_TRUE(Records(*server_).empty());
+  EXPECT_TRUE(server_->ActionsAndValues().empty());
   EXPECT_NE(log_.text.find(Gbk(u8"[10002]->列表不是当前帐号的，请先刷新列表")), std::string::npos)
       << log_.text;
 
   g_selected_account = 1;
   Find<QPushButton>(u"出售按钮")->click();
   ASSERT_TRUE(WaitForFibers(kLongMs));  // the command runs in its fiber
-  EXPECT_EQ(Records(*server_), std::vector<std::string>{"player_sell_item [4]"});
+  EXPECT_EQ(server_->ActionsAndValues(), std::vector<std::string>{"player_sell_item [4]"});
 }
 
 // Closing with OK ends the event loop at once, even while a routine waits for ten minutes.
