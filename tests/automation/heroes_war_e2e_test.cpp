@@ -183,17 +183,6 @@ class HeroesWarE2eTest : public ::testing::Test {
     return names;
   }
 
-  std::vector<std::string> Logged() const {
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while (at < log_.text.size()) {
-      size_t end = log_.text.find("\r\n", at);
-      lines.push_back(log_.text.substr(at + 18, end - at - 18));
-      at = end + 2;
-    }
-    return lines;
-  }
-
   HeroesWarState& war() { return session_->activity.heroes_war; }
   int32_t& countdown() { return session_->countdowns[CountdownSlot::heroes_war]; }
 
@@ -234,8 +223,8 @@ TEST_F(HeroesWarE2eTest, OnePassEntersBuysMoraleAndJoinsThenHoldsTheRound) {
   EXPECT_EQ(Sent(), (std::vector<std::string>{"open_heroes_war", "get_buff", "buy_buff[17]",
                                               "buy_buff[17]", "get_player_war_cd_time[23]",
                                               "join_heroes_war"}));
-  EXPECT_EQ(Logged(), Gbks({u8"进入群英战场成功", u8"鼓舞战力+10", u8"鼓舞战力+10",
-                            u8"参加群英战战斗成功"}));
+  EXPECT_EQ(log_.Messages(),
+            Gbks({u8"进入群英战场成功", u8"鼓舞战力+10", u8"鼓舞战力+10", u8"参加群英战战斗成功"}));
   EXPECT_EQ(session_->player.skill_points, 1000 - 2 * kExperienceCost);
   EXPECT_EQ(war().joined, 1);
 
@@ -379,7 +368,8 @@ TEST_F(HeroesWarE2eTest, StartWarFetchesTheResultFinishesAndAsksTheCoolDown) {
                                                 "get_player_war_cd_time[23]",
                                                 "get_player_war_cd_time[23]"}))
         << c.fame;
-    EXPECT_EQ(Logged(), Gbks({u8"查看群英战战斗结果", c.outcome, u8"群英战战斗结束"})) << c.fame;
+    EXPECT_EQ(log_.Messages(), Gbks({u8"查看群英战战斗结果", c.outcome, u8"群英战战斗结束"}))
+        << c.fame;
     EXPECT_EQ(countdown(), 40) << c.fame;
     EXPECT_EQ(war().joined, 0) << c.fame;
   }
@@ -397,7 +387,7 @@ TEST_F(HeroesWarE2eTest, RoundReportOfTheAccountRunsThePass) {
   ASSERT_TRUE(Settled(2));
   WaitPumping(50);
   EXPECT_EQ(Sent(), (std::vector<std::string>{"get_player_war_cd_time[23]", "join_heroes_war"}));
-  EXPECT_EQ(Logged(), Gbks({u8"你战胜B;", u8"参加群英战战斗成功"}));
+  EXPECT_EQ(log_.Messages(), Gbks({u8"你战胜B;", u8"参加群英战战斗成功"}));
   EXPECT_EQ(ticker.expired(), 0);
 }
 
@@ -411,7 +401,7 @@ TEST_F(HeroesWarE2eTest, ReportInsideARunningPassStartsNoSecondPass) {
   }
   ASSERT_TRUE(ExecuteTick());
   EXPECT_EQ(Sent(), (std::vector<std::string>{"get_player_war_cd_time[23]", "join_heroes_war"}));
-  EXPECT_EQ(Logged(), Gbks({u8"你战胜B;", u8"参加群英战战斗成功"}));
+  EXPECT_EQ(log_.Messages(), Gbks({u8"你战胜B;", u8"参加群英战战斗成功"}));
   EXPECT_EQ(ticker.expired(), 0);
 }
 

@@ -47,17 +47,6 @@ Json GbkJson(std::u8string_view utf8) {
 
 std::u8string Ascii(const std::string& text) { return std::u8string(text.begin(), text.end()); }
 
-// The log's messages, without time stamp and account key.
-std::vector<std::string> Messages(const std::string& log) {
-  std::vector<std::string> lines;
-  for (size_t at = 0; at < log.size();) {
-    const size_t end = log.find("\r\n", at);
-    lines.push_back(log.substr(at + 18, end - at - 18));
-    at = end + 2;
-  }
-  return lines;
-}
-
 class ItemsE2eTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { LoadProtocolTables(); }
@@ -75,12 +64,6 @@ class ItemsE2eTest : public ::testing::Test {
     g_game_data = {};
     g_panel_refreshers = {};
     SetComputerClockSource(nullptr);
-  }
-
-  std::vector<std::string> TakeMessages() {
-    std::vector<std::string> lines = Messages(log_.text);
-    log_.text.clear();
-    return lines;
   }
 
   RecordingLogBox log_;
@@ -145,14 +128,14 @@ TEST_F(MerchantTest, BuysTheWantedAffordableGoodsOfTheMerchantsTown) {
                                              "buy_lucky_shop_item [9003,86]",
                                              "buy_lucky_shop_item [9003,77]",
                                          }));
-  EXPECT_EQ(TakeMessages(), std::vector<std::string>({
-                                Gbk(u8"神秘商品:长生剑"),
-                                Gbk(u8"购买成功"),
-                                Gbk(u8"神秘商品:经验符"),
-                                Gbk(u8"购买失败"),
-                                Gbk(u8"神秘商品:皘"),
-                                Gbk(u8"购买成功"),
-                            }));
+  EXPECT_EQ(log_.TakeMessages(), std::vector<std::string>({
+                                     Gbk(u8"神秘商品:长生剑"),
+                                     Gbk(u8"购买成功"),
+                                     Gbk(u8"神秘商品:经验符"),
+                                     Gbk(u8"购买失败"),
+                                     Gbk(u8"神秘商品:皘"),
+                                     Gbk(u8"购买成功"),
+                                 }));
   EXPECT_EQ(session_->player.current_town, 3);
   EXPECT_EQ(session_->countdowns[CountdownSlot::mystery_merchant], 600);
 
@@ -361,7 +344,7 @@ TEST_F(ResearchUpgradeTest, SuccessAndRefusalAsTheRepliesSay) {
   session_->settings.research_formations = 1;
   Load({{3, 2, 5, 1, 40}}, 100);
   RunResearchUpgrade(*session_);
-  EXPECT_EQ(TakeMessages(),
+  EXPECT_EQ(log_.TakeMessages(),
             std::vector<std::string>({Gbk(u8"升级奇术:玄武阵"), Gbk(u8"奇术升级成功")}));
   EXPECT_EQ(session_->player.skill_points, 60);
   EXPECT_EQ(session_->research[0].level, 6);
@@ -370,7 +353,7 @@ TEST_F(ResearchUpgradeTest, SuccessAndRefusalAsTheRepliesSay) {
   Load({{3, 2, 5, 1, 40}}, 100);
   model_.Set({{3, 2, 5, 1, 999}}, 100);
   RunResearchUpgrade(*session_);
-  EXPECT_EQ(TakeMessages(),
+  EXPECT_EQ(log_.TakeMessages(),
             std::vector<std::string>({Gbk(u8"升级奇术:玄武阵"), Gbk(u8"奇术升级失败")}));
   EXPECT_EQ(session_->player.skill_points, 100);
   EXPECT_EQ(session_->research[0].level, 5);
@@ -535,7 +518,7 @@ TEST_F(AutoSellTest, EachSaleNamesTheGridItsScrollHoldsNow) {
   std::vector<std::string> expected;
   for (int entry : sold)
     if (entry >= 1 && entry <= 4) expected.push_back(Gbk(std::u8string(u8"出售:") + names[entry]));
-  EXPECT_EQ(TakeMessages(), expected);
+  EXPECT_EQ(log_.TakeMessages(), expected);
 }
 
 TEST_F(AutoSellTest, RefusedSaleIsLogged) {
@@ -543,7 +526,7 @@ TEST_F(AutoSellTest, RefusedSaleIsLogged) {
   pack_.Set({{1, 2001, 7}});
   server_->Reply(kItem, "player_sell_item", "[9,[],[]]");
   RunAutoSell(*session_);
-  EXPECT_EQ(TakeMessages(),
+  EXPECT_EQ(log_.TakeMessages(),
             std::vector<std::string>({Gbk(u8"出售:头盔卷"), Gbk(u8"出售失败")}));
 }
 

@@ -274,19 +274,6 @@ class MissionAutomationTest : public ::testing::Test {
     return n;
   }
 
-  // The messages logged since the last call, without time stamps and key.
-  std::vector<std::string> TakeLogged() {
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while (at < log_.text.size()) {
-      size_t end = log_.text.find("\r\n", at);
-      lines.push_back(log_.text.substr(at + 18, end - at - 18));
-      at = end + 2;
-    }
-    log_.text.clear();
-    return lines;
-  }
-
   int TemplateDownloads(const std::string& id) {
     int n = 0;
     for (const HttpTestRequest& r : http_.Requests())
@@ -341,9 +328,10 @@ TEST_F(MissionAutomationTest, MainQuestIsAcceptedAndFoughtUntilItsMonstersAreKil
                                           Gbk(u8"通关完成,2星;经验+300;阅历+20;"),
                                           Gbk(u8"元宝+5;铜钱+1500;祝福+10%;"),
                                           Gbk(u8"成功捡起！")};
-  EXPECT_EQ(TakeLogged(), (std::vector<std::string>{Gbk(u8"接受主线任务：斩妖"),
-                                                    Gbk(u8"接任务成功"), Gbk(u8"副本任务:斩妖")} +
-                           fight + fight + fight));
+  EXPECT_EQ(log_.TakeMessages(),
+            (std::vector<std::string>{Gbk(u8"接受主线任务：斩妖"), Gbk(u8"接任务成功"),
+                                      Gbk(u8"副本任务:斩妖")} +
+             fight + fight + fight));
   EXPECT_EQ(session_->activity.in_mission, 0);
   EXPECT_EQ(session_->player.power, 97);
   EXPECT_FALSE(FeatureRunning(*session_, "mission"));
@@ -399,12 +387,13 @@ TEST_F(MissionAutomationTest, StaminaBoundsTheFightsButNotTheHandIn) {
       model_.complete_code = c.code;
     }
     SetPower(0);
-    TakeLogged();
+    log_.TakeMessages();
     RunQuests(*session_);
     EXPECT_EQ(TakeRequests(),
               (std::vector<std::string>{"can_receive_quest [3]", "list_player_quest []",
                                         "complete_quest [101]"}));
-    EXPECT_EQ(TakeLogged(), (std::vector<std::string>{Gbk(u8"完成任务：斩妖"), Gbk(c.logged)}));
+    EXPECT_EQ(log_.TakeMessages(),
+              (std::vector<std::string>{Gbk(u8"完成任务：斩妖"), Gbk(c.logged)}));
   }
 }
 
@@ -460,12 +449,12 @@ TEST_F(MissionAutomationTest, DialogueQuestInvitesItsPartner) {
       model_.quests = {{21, 1, 0, 0}};
       model_.partners = c.partners;
     }
-    TakeLogged();
+    log_.TakeMessages();
     RunQuests(*session_);
     EXPECT_EQ(
         TakeRequests(),
         (std::vector<std::string>{"can_receive_quest [3]", "list_player_quest []"} + c.requests));
-    EXPECT_EQ(TakeLogged(), c.logged);
+    EXPECT_EQ(log_.TakeMessages(), c.logged);
   }
 }
 
@@ -485,7 +474,7 @@ TEST_F(MissionAutomationTest, FightEndsEarlyOnABadTemplateOrARefusedEntry) {
     ServeTemplate("2001", c.body, c.status);
     FightMission(*session_, 2001);
     EXPECT_EQ(TakeRequests(), std::vector<std::string>{"enter_mission [2001]"}) << c.name;
-    EXPECT_EQ(TakeLogged(),
+    EXPECT_EQ(log_.TakeMessages(),
               (std::vector<std::string>{Gbk(u8"进入副本成功:青石洞"), Gbk(u8"未获得副本怪物信息")}))
         << c.name;
   }
@@ -497,7 +486,7 @@ TEST_F(MissionAutomationTest, FightEndsEarlyOnABadTemplateOrARefusedEntry) {
   FightMission(*session_, 2001);
   EXPECT_EQ(TakeRequests(),
             (std::vector<std::string>{"enter_mission [2001]", "get_player_info []"}));
-  EXPECT_EQ(TakeLogged(),
+  EXPECT_EQ(log_.TakeMessages(),
             (std::vector<std::string>{Gbk(u8"体力不支，无法进入副本"), Gbk(u8"未能进入任务副本")}));
 }
 
@@ -512,7 +501,7 @@ TEST_F(MissionAutomationTest, TemplateMonstersOfTheWrongKind) {
   EXPECT_EQ(CountOf(requests, "fight_monster [12,0]"), 1);
   EXPECT_EQ(CountOf(requests, "fight_monster [13,0]"), 1);
   EXPECT_EQ(requests.back(), "pickup_award []");
-  const std::vector<std::string> logged = TakeLogged();
+  const std::vector<std::string> logged = log_.TakeMessages();
   EXPECT_EQ(std::count(logged.begin(), logged.end(), Gbk(u8"打怪:")), 2);
 
   // Without a resource address nothing is downloaded.
@@ -520,7 +509,7 @@ TEST_F(MissionAutomationTest, TemplateMonstersOfTheWrongKind) {
   http_.ClearRequests();
   FightMission(*session_, 2001);
   EXPECT_EQ(TakeRequests(), std::vector<std::string>{"enter_mission [2001]"});
-  EXPECT_EQ(TakeLogged().back(), Gbk(u8"未获得副本怪物信息"));
+  EXPECT_EQ(log_.TakeMessages().back(), Gbk(u8"未获得副本怪物信息"));
   EXPECT_TRUE(http_.Requests().empty());
 }
 
@@ -538,7 +527,7 @@ TEST_F(MissionAutomationTest, UnansweredEnterAfterAnUnansweredPickUpDoesNotFight
   }
   FightMission(*session_, 2001);
   EXPECT_EQ(TakeRequests(), std::vector<std::string>{"enter_mission [2001]"});
-  EXPECT_EQ(TakeLogged().back(), Gbk(u8"未能进入任务副本"));
+  EXPECT_EQ(log_.TakeMessages().back(), Gbk(u8"未能进入任务副本"));
 }
 
 TEST_F(MissionAutomationTest, WarCoolDownIsWaitedOutFiveTimesAtMost) {

@@ -223,19 +223,6 @@ class MissionPracticeTest : public ::testing::Test {
     return n;
   }
 
-  // The messages logged since the last call, without time stamps and key.
-  std::vector<std::string> TakeLogged() {
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while (at < log_.text.size()) {
-      const size_t end = log_.text.find("\r\n", at);
-      lines.push_back(log_.text.substr(at + 18, end - at - 18));
-      at = end + 2;
-    }
-    log_.text.clear();
-    return lines;
-  }
-
   static bool Holds(const std::vector<std::string>& lines, std::u8string_view line) {
     return std::find(lines.begin(), lines.end(), Gbk(line)) != lines.end();
   }
@@ -272,7 +259,7 @@ TEST_F(MissionPracticeTest, SweepOpensAWaitingBoxFirst) {
                                       "get_state []", "start_practice [102,20,0]"}));
   EXPECT_EQ(session_->counters.mission_box_awards, 1);
   EXPECT_EQ(Battle(), 1800);
-  const std::vector<std::string> logged = TakeLogged();
+  const std::vector<std::string> logged = log_.TakeMessages();
   EXPECT_TRUE(Holds(logged, u8"开启扫荡宝箱,铜钱+500"));
   EXPECT_TRUE(Holds(logged, u8"开始扫荡"));
   EXPECT_FALSE(FeatureRunning(*session_, "mission"));
@@ -359,7 +346,7 @@ TEST_F(MissionPracticeTest, SweepSettingsAndAnswers) {
     const int32_t battle_before = Battle();
     RunMissionPractice(*session_);
     EXPECT_EQ(TakeRequests(), c.requests) << c.name;
-    const std::vector<std::string> logged = TakeLogged();
+    const std::vector<std::string> logged = log_.TakeMessages();
     for (const std::u8string& line : c.logged) EXPECT_TRUE(Holds(logged, line)) << c.name;
     bool refused = false;
     {
@@ -450,7 +437,7 @@ TEST_F(MissionPracticeTest, PracticeIsStartedOrRefreshed) {
   EXPECT_EQ(TakeRequests(), std::vector<std::string>{"start_practice []"});
   EXPECT_EQ(session_->flags.practising, 1);
   EXPECT_EQ(session_->countdowns[CountdownSlot::practice], 28800);
-  EXPECT_TRUE(Holds(TakeLogged(), u8"开始修炼"));
+  EXPECT_TRUE(Holds(log_.TakeMessages(), u8"开始修炼"));
 
   RunPractice(*session_);
   EXPECT_EQ(TakeRequests(), std::vector<std::string>{"get_practice_data []"});
@@ -480,7 +467,7 @@ TEST_F(MissionPracticeTest, BoxRepliesLogTheRewardAndAskForTheCount) {
     session_->counters.mission_box_awards = 9;
     DispatchMissionBoxReply(*session_, "get_award", ParseJson(c.values));
     ASSERT_TRUE(WaitForFibers(20000));  // the count is asked in the handler's fiber
-    EXPECT_EQ(TakeLogged(), std::vector<std::string>{Gbk(c.line)}) << c.values;
+    EXPECT_EQ(log_.TakeMessages(), std::vector<std::string>{Gbk(c.line)}) << c.values;
     EXPECT_EQ(TakeRequests().size(), static_cast<size_t>(c.get_states)) << c.values;
     EXPECT_EQ(session_->counters.mission_box_awards, c.get_states ? 3 : 9) << c.values;
   }
@@ -490,7 +477,7 @@ TEST_F(MissionPracticeTest, BoxRepliesLogTheRewardAndAskForTheCount) {
   DispatchMissionBoxReply(*session_, "get_state", ParseJson("[5]"));
   DispatchMissionBoxReply(*session_, "get_award", ParseJson("[1]"));
   EXPECT_EQ(session_->counters.mission_box_awards, 4);
-  EXPECT_TRUE(TakeLogged().empty());
+  EXPECT_TRUE(log_.TakeMessages().empty());
   EXPECT_TRUE(TakeRequests().empty());
 }
 
@@ -500,8 +487,8 @@ TEST_F(MissionPracticeTest, SweepPushesOverTheLink) {
                                "[5,[[3,0,7,[[812,120]],[],0]],[[100,0,20,[],[],0,0,0,0]],0,0]"));
   server_->Push(server_->Frame(kSweep, "notify", "[7,[],[],600,0]"));
   ASSERT_TRUE(WaitPumpingUntil([&] { return Battle() == 600; }, 5000));
-  EXPECT_EQ(TakeLogged(), (std::vector<std::string>{Gbk(u8"第3轮扫荡,剩余:7轮"),
-                                                    Gbk(u8"[hero]经验+120;")}));
+  EXPECT_EQ(log_.TakeMessages(),
+            (std::vector<std::string>{Gbk(u8"第3轮扫荡,剩余:7轮"), Gbk(u8"[hero]经验+120;")}));
 }
 
 std::vector<std::string> Fight(int32_t mission) {
@@ -532,7 +519,7 @@ TEST_F(MissionPracticeTest, ShortMaterialIsFoughtForUntilEnoughIsHeld) {
   EXPECT_EQ(TakeRequests(),
             (std::vector<std::string>{"get_facture_reel_data [5001]", "get_sections [3]"} +
              Fight(301) + std::vector<std::string>{"get_facture_reel_data [5001]"}));
-  const std::vector<std::string> logged = TakeLogged();
+  const std::vector<std::string> logged = log_.TakeMessages();
   EXPECT_EQ(std::count(logged.begin(), logged.end(), Gbk(u8"收集材料")), 1);
   EXPECT_EQ(session_->player.power, 95);
   EXPECT_FALSE(FeatureRunning(*session_, "mission"));

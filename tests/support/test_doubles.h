@@ -3,7 +3,7 @@
 // hot-key registrar), header-only so that any test can take what it needs.
 #include <QByteArray>
 #include <QTemporaryDir>
-
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -50,6 +50,22 @@ class RecordingLogBox : public LogBox {
   void AppendLogLines(std::string_view lines) override { text += lines; }
   bool WriteLogFileTicked() const override { return write_file_; }
   void set_write_file(bool on) { write_file_ = on; }
+  // The logged messages, each without its time stamp and account key (18 bytes).
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+      const size_t end = std::min(text.find("\r\n", at), text.size());
+      lines.push_back(end >= at + 18 ? text.substr(at + 18, end - at - 18) : std::string());
+      at = end + 2;
+    }
+    return lines;
+  }
+  // The same, emptying the record.
+  std::vector<std::string> TakeMessages() {
+    std::vector<std::string> lines = Messages();
+    text.clear();
+    return lines;
+  }
   std::string text;
 
  private:

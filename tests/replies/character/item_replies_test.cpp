@@ -43,18 +43,6 @@ class ItemRepliesTest : public ::testing::Test {
   }
   ~ItemRepliesTest() override { g_game_data = {}; }
 
-  std::vector<std::string> TakeLogged() {
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while (at < log_.text.size()) {
-      size_t end = log_.text.find("\r\n", at);
-      lines.push_back(log_.text.substr(at + 18, end - at - 18));
-      at = end + 2;
-    }
-    log_.text.clear();
-    return lines;
-  }
-
   SteppingWaitClock clock_{100};
   RecordingLogBox log_;
   AccountSession session_;
@@ -124,7 +112,7 @@ TEST_F(ItemRepliesTest, ItemsGainedAreLoggedOnceWithTheirNames) {
     DispatchItemReply(session_, "get_player_item", Reply(std::string("[[") + c.entries + "]]"));
     std::vector<std::string> expected;
     if (!c.logged.empty()) expected.push_back(Gbk(c.logged));
-    EXPECT_EQ(TakeLogged(), expected) << c.entries;
+    EXPECT_EQ(log_.TakeMessages(), expected) << c.entries;
   }
 }
 
@@ -194,7 +182,7 @@ TEST_F(ItemRepliesTest, ResultRepliesLogByTheirCode) {
     DispatchItemReply(session_, c.action, Reply(c.reply));
     std::vector<std::string> expected;
     if (!c.logged.empty()) expected.push_back(Gbk(c.logged));
-    EXPECT_EQ(TakeLogged(), expected) << c.action << " " << c.reply;
+    EXPECT_EQ(log_.TakeMessages(), expected) << c.action << " " << c.reply;
   }
 }
 

@@ -43,18 +43,6 @@ class MissionRepliesTest : public ::testing::Test {
     g_game_data = GameData();
   }
 
-  std::vector<std::string> TakeLogged() {
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while (at < log_.text.size()) {
-      size_t end = log_.text.find("\r\n", at);
-      lines.push_back(log_.text.substr(at + 18, end - at - 18));
-      at = end + 2;
-    }
-    log_.text.clear();
-    return lines;
-  }
-
   SteppingWaitClock clock_{100};
   RecordingLogBox log_;
   AccountSession session_;
@@ -104,7 +92,7 @@ TEST_F(MissionRepliesTest, FightRepliesLogTheirLinesAndKeepTheFlag) {
     ASSERT_TRUE(WaitForFibers());
     std::vector<std::string> expected;
     if (!c.logged.empty()) expected.push_back(Gbk(c.logged));
-    EXPECT_EQ(TakeLogged(), expected) << c.action << " " << c.reply;
+    EXPECT_EQ(log_.TakeMessages(), expected) << c.action << " " << c.reply;
     EXPECT_EQ(session_.activity.in_mission, c.in_mission_after) << c.action << " " << c.reply;
     EXPECT_EQ(sent_, c.sent) << c.action << " " << c.reply;
   }
@@ -130,7 +118,7 @@ TEST_F(MissionRepliesTest, SectionsAreRebuiltEntryByEntry) {
   EXPECT_TRUE(sections().empty());
   DispatchMissionReply(session_, "random_item", Reply("[[[1,1,2,3]]]"));
   EXPECT_TRUE(sections().empty());
-  EXPECT_TRUE(TakeLogged().empty());
+  EXPECT_TRUE(log_.TakeMessages().empty());
 }
 
 }  // namespace

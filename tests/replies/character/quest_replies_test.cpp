@@ -50,18 +50,6 @@ class QuestRepliesTest : public ::testing::Test {
   }
   ~QuestRepliesTest() override { g_game_data = GameData(); }
 
-  std::vector<std::string> TakeLogged() {
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while (at < log_.text.size()) {
-      size_t end = log_.text.find("\r\n", at);
-      lines.push_back(log_.text.substr(at + 18, end - at - 18));
-      at = end + 2;
-    }
-    log_.text.clear();
-    return lines;
-  }
-
   RecordingLogBox log_;
   AccountSession session_;
 };
@@ -127,7 +115,7 @@ TEST_F(QuestRepliesTest, TownQuestShowKeepsConditionsAndShortRepliesChangeNothin
   }
   DispatchQuestReply(session_, "complete_quest", Reply("[5,0,0,0,0,0]"));
   EXPECT_EQ(Ids(session_.quests), (std::vector<int32_t>{14, 12, 15}));
-  EXPECT_TRUE(TakeLogged().empty());
+  EXPECT_TRUE(log_.TakeMessages().empty());
 
   DispatchQuestReply(session_, "town_quest_show", Reply("[[]]"));
   EXPECT_TRUE(session_.quests.empty());
@@ -192,7 +180,7 @@ TEST_F(QuestRepliesTest, AcceptAndHandInLogTheirResult) {
     DispatchQuestReply(session_, c.action, Reply(c.reply));
     std::vector<std::string> expected;
     if (!c.logged.empty()) expected.push_back(Gbk(c.logged));
-    EXPECT_EQ(TakeLogged(), expected) << c.action << " " << c.reply;
+    EXPECT_EQ(log_.TakeMessages(), expected) << c.action << " " << c.reply;
     EXPECT_EQ(Ids(session_.quests), std::vector<int32_t>{12});
   }
 }
