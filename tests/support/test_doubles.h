@@ -1,6 +1,8 @@
 #pragma once
 // Stand-ins for the program's outside edges (run directory, wait clock, log box, message boxes,
 // hot-key registrar), header-only so that any test can take what it needs.
+#include <gtest/gtest.h>
+
 #include <QByteArray>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -63,6 +65,19 @@ class RecordingLogBox : public LogBox {
   // The same, emptying the record.
   std::vector<std::string> TakeMessages() {
     std::vector<std::string> lines = Messages();
+    text.clear();
+    return lines;
+  }
+  // The same, checking that every line names the account `key` after its time stamp.
+  std::vector<std::string> TakeMessagesOf(std::string_view key) {
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+      const size_t end = std::min(text.find("\r\n", at), text.size());
+      const std::string line = text.substr(at, end - at);
+      EXPECT_EQ(line.substr(11, key.size()), key) << line;
+      lines.push_back(line.size() > 11 + key.size() ? line.substr(11 + key.size()) : "");
+      at = end + 2;
+    }
     text.clear();
     return lines;
   }

@@ -53,19 +53,6 @@ class FarmRepliesTest : public ::testing::Test {
   static void SetUpTestSuite() { LoadProtocolTables(); }
   FarmRepliesTest() { session_.connection.account_key = "10001"; }
 
-  std::vector<std::string> TakeLogged() {
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while (at < log_.text.size()) {
-      size_t end = log_.text.find("\r\n", at);
-      std::string line = log_.text.substr(at, end - at);
-      EXPECT_EQ(line.substr(11, 7), "[10001]") << line;
-      lines.push_back(line.substr(18));
-      at = end + 2;
-    }
-    log_.text.clear();
-    return lines;
-  }
   std::vector<std::string> Logged(std::u8string_view line) { return {Gbk(line)}; }
 
   // Lands 5, 6 and 7, all free.
@@ -107,26 +94,26 @@ TEST_F(FarmRepliesTest, LandListIsRebuiltWithEmptyNames) {
   EXPECT_EQ(session_.farmlands.size(), 1u);
   DispatchFarmReply(session_, "get_farmlandinfo_list", ParseJson("[[],0]"));
   EXPECT_TRUE(session_.farmlands.empty());
-  EXPECT_TRUE(TakeLogged().empty());
+  EXPECT_TRUE(log_.TakeMessagesOf("[10001]").empty());
 }
 
 TEST_F(FarmRepliesTest, PlantNamesItsLandAndHarvestFindsItByName) {
   ListLands();
   DispatchFarmReply(session_, "plant_herbs", Plant(8, 6, u8"药田6"));
-  EXPECT_EQ(TakeLogged(), Logged(u8"[药田6]种植成功！"));
+  EXPECT_EQ(log_.TakeMessagesOf("[10001]"), Logged(u8"[药田6]种植成功！"));
   EXPECT_EQ(session_.farmlands[1].planted_name, Gbk(u8"药田6"));
   EXPECT_EQ(session_.farmlands[0].planted_name, "");
 
   DispatchFarmReply(session_, "harvest", Harvest(8, u8"药田6", 3600));
-  EXPECT_EQ(TakeLogged(), Logged(u8"[药田6]收割成功！"));
+  EXPECT_EQ(log_.TakeMessagesOf("[10001]"), Logged(u8"[药田6]收割成功！"));
   EXPECT_EQ(session_.farmlands[1].seconds_left, 3600);
   EXPECT_EQ(session_.farmlands[0].seconds_left, 0);
 
   // A land id or a name that no land has: logged, no land changes.
   DispatchFarmReply(session_, "plant_herbs", Plant(8, 99, u8"药田99"));
-  EXPECT_EQ(TakeLogged(), Logged(u8"[药田99]种植成功！"));
+  EXPECT_EQ(log_.TakeMessagesOf("[10001]"), Logged(u8"[药田99]种植成功！"));
   DispatchFarmReply(session_, "harvest", Harvest(8, u8"药田99", 100));
-  EXPECT_EQ(TakeLogged(), Logged(u8"[药田99]收割成功！"));
+  EXPECT_EQ(log_.TakeMessagesOf("[10001]"), Logged(u8"[药田99]收割成功！"));
   for (const FarmlandEntry& land : session_.farmlands) {
     EXPECT_NE(land.planted_name, Gbk(u8"药田99"));
     EXPECT_NE(land.seconds_left, 100);
@@ -136,7 +123,7 @@ TEST_F(FarmRepliesTest, PlantNamesItsLandAndHarvestFindsItByName) {
 TEST_F(FarmRepliesTest, HarvestWithoutANameChangesNoLand) {
   ListLands();
   DispatchFarmReply(session_, "harvest", Harvest(8, u8"", 3600));
-  EXPECT_EQ(TakeLogged(), Logged(u8"[]收割成功！"));
+  EXPECT_EQ(log_.TakeMessagesOf("[10001]"), Logged(u8"[]收割成功！"));
   for (const FarmlandEntry& land : session_.farmlands) EXPECT_EQ(land.seconds_left, 0);
   // After a rebuild, before any planting, a named harvest finds nothing either.
   DispatchFarmReply(session_, "harvest", Harvest(8, u8"药田5", 3600));
@@ -161,7 +148,7 @@ TEST_F(FarmRepliesTest, RefusalsLogTheirCodeAndWantOfDewClearsIt) {
     DispatchFarmReply(session_, c.action, c.reply);
     std::vector<std::string> expected;
     if (!c.logged.empty()) expected.push_back(Gbk(c.logged));
-    EXPECT_EQ(TakeLogged(), expected) << c.action;
+    EXPECT_EQ(log_.TakeMessagesOf("[10001]"), expected) << c.action;
     EXPECT_EQ(session_.counters.herb_dew, c.dew_after) << c.action;
     for (const FarmlandEntry& land : session_.farmlands) {
       EXPECT_EQ(land.planted_name, "") << c.action;
@@ -173,7 +160,7 @@ TEST_F(FarmRepliesTest, RefusalsLogTheirCodeAndWantOfDewClearsIt) {
   json_object_array_del_idx(short_plant.get(), 12, 1);
   DispatchFarmReply(session_, "plant_herbs", short_plant);
   EXPECT_EQ(session_.counters.herb_dew, 3);
-  EXPECT_TRUE(TakeLogged().empty());
+  EXPECT_TRUE(log_.TakeMessagesOf("[10001]").empty());
 }
 
 TEST_F(FarmRepliesTest, SeedValuesFromGetAndSuccessfulRefresh) {
@@ -181,14 +168,14 @@ TEST_F(FarmRepliesTest, SeedValuesFromGetAndSuccessfulRefresh) {
   EXPECT_EQ(session_.activity.herb_seed, (std::array<int32_t, 3>{2, 300, 1}));
   DispatchFarmReply(session_, "refresh_herbs_seed", ParseJson("[8,4,400,0]"));
   EXPECT_EQ(session_.activity.herb_seed, (std::array<int32_t, 3>{4, 400, 0}));
-  EXPECT_EQ(TakeLogged(), Logged(u8"树种品质刷新成功！"));
+  EXPECT_EQ(log_.TakeMessagesOf("[10001]"), Logged(u8"树种品质刷新成功！"));
   DispatchFarmReply(session_, "refresh_herbs_seed", ParseJson("[3,1,1,1]"));
   EXPECT_EQ(session_.activity.herb_seed, (std::array<int32_t, 3>{4, 400, 0}));
-  EXPECT_EQ(TakeLogged(), Logged(u8"树种品质刷新失败！"));
+  EXPECT_EQ(log_.TakeMessagesOf("[10001]"), Logged(u8"树种品质刷新失败！"));
   DispatchFarmReply(session_, "refresh_herbs_seed", ParseJson("[8,1,1]"));
   DispatchFarmReply(session_, "get_herbs_seed", ParseJson("[1,1]"));
   EXPECT_EQ(session_.activity.herb_seed, (std::array<int32_t, 3>{4, 400, 0}));
-  EXPECT_TRUE(TakeLogged().empty());
+  EXPECT_TRUE(log_.TakeMessagesOf("[10001]").empty());
 }
 
 TEST_F(FarmRepliesTest, IgnoredActionsChangeNothing) {
@@ -203,7 +190,7 @@ TEST_F(FarmRepliesTest, IgnoredActionsChangeNothing) {
     EXPECT_EQ(session_.farmlands.size(), 3u) << action;
     EXPECT_EQ(session_.counters.herb_dew, 3) << action;
     EXPECT_EQ(session_.farmlands[0].planted_name, "") << action;
-    EXPECT_TRUE(TakeLogged().empty()) << action;
+    EXPECT_TRUE(log_.TakeMessagesOf("[10001]").empty()) << action;
   }
 }
 

@@ -79,20 +79,6 @@ class MultipleMissionRepliesTest : public ::testing::Test {
     ASSERT_TRUE(WaitForFibers());
   }
 
-  // The messages logged since the last call, without time stamps.
-  std::vector<std::string> TakeLogged() {
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while (at < log_.text.size()) {
-      size_t end = log_.text.find("\r\n", at);
-      std::string line = log_.text.substr(at, end - at);
-      EXPECT_EQ(line.substr(11, 7), "[10001]") << line;
-      lines.push_back(line.substr(18));
-      at = end + 2;
-    }
-    log_.text.clear();
-    return lines;
-  }
   std::vector<std::string> TakeSent() { return std::exchange(sent_, {}); }
 
   TeamDungeonState& team() { return session_.activity.team; }
@@ -152,7 +138,7 @@ TEST_F(MultipleMissionRepliesTest, OpenReplyRebuildsTeamsAndDungeonsFromItsFirst
       missions.emplace_back(m.key, m.count);
     }
     EXPECT_EQ(missions, c.missions) << c.name;
-    EXPECT_EQ(TakeLogged(), Texts({u8"进入多人副本"})) << c.name;
+    EXPECT_EQ(log_.TakeMessagesOf("[10001]"), Texts({u8"进入多人副本"})) << c.name;
   }
   EXPECT_EQ(team().teams.empty() ? "" : team().teams[0].name, "A");
 
@@ -161,7 +147,7 @@ TEST_F(MultipleMissionRepliesTest, OpenReplyRebuildsTeamsAndDungeonsFromItsFirst
   Dispatch("open_multiple_mission", "[[],[]]");
   EXPECT_EQ(team().opened, 0);
   EXPECT_EQ(team().teams.size(), 1u);
-  EXPECT_TRUE(TakeLogged().empty());
+  EXPECT_TRUE(log_.TakeMessagesOf("[10001]").empty());
   EXPECT_TRUE(TakeSent().empty());
 }
 
@@ -219,7 +205,7 @@ TEST_F(MultipleMissionRepliesTest, StatusReplyTakesTheEarliestWindowNotYetEnded)
     EXPECT_EQ(team().window_end, c.end) << c.name;
     EXPECT_EQ(countdown(), c.countdown) << c.name;
   }
-  EXPECT_TRUE(TakeLogged().empty());
+  EXPECT_TRUE(log_.TakeMessagesOf("[10001]").empty());
 }
 
 TEST_F(MultipleMissionRepliesTest, CooldownAndChallengeCheck) {
@@ -280,7 +266,7 @@ TEST_F(MultipleMissionRepliesTest, CreateJoinAndFightReplies) {
     std::vector<std::string> logged;
     if (!c.logged.empty()) logged.push_back(Gbk(c.logged));
     if (!c.sent.empty()) logged.push_back(Gbk(u8"进入多人副本"));
-    EXPECT_EQ(TakeLogged(), logged) << c.action << c.reply;
+    EXPECT_EQ(log_.TakeMessagesOf("[10001]"), logged) << c.action << c.reply;
     EXPECT_EQ(TakeSent(), c.sent) << c.action << c.reply;
   }
 }
@@ -348,7 +334,7 @@ TEST_F(MultipleMissionRepliesTest, NoticesRunInOrderEachAfterTheRequestsOfTheOne
     countdown() = 5;
     Dispatch("notify", c.reply);
     EXPECT_EQ(TakeSent(), c.sent) << c.reply;
-    EXPECT_EQ(TakeLogged(), c.logged) << c.reply;
+    EXPECT_EQ(log_.TakeMessagesOf("[10001]"), c.logged) << c.reply;
     EXPECT_EQ(team().opened, c.flags) << c.reply;
     EXPECT_EQ(team().in_team, c.flags) << c.reply;
     EXPECT_EQ(countdown(), c.countdown) << c.reply;
@@ -364,13 +350,13 @@ TEST_F(MultipleMissionRepliesTest, LeaveReplyWithoutElementsClearsTheTeamAndAsks
   EXPECT_EQ(team().in_team, 0);
   EXPECT_EQ(team().team_id, 0);
   EXPECT_EQ(countdown(), 120);
-  EXPECT_EQ(TakeLogged(), Texts({u8"离开战场"}));
+  EXPECT_EQ(log_.TakeMessagesOf("[10001]"), Texts({u8"离开战场"}));
   EXPECT_EQ(TakeSent(), std::vector<std::string>{"get_player_cd_time"});
 
   // A war result short of its seven elements leaves nothing.
   Dispatch("get_war_result", "[0,0,0,[],[],[]]");
   EXPECT_TRUE(TakeSent().empty());
-  EXPECT_TRUE(TakeLogged().empty());
+  EXPECT_TRUE(log_.TakeMessagesOf("[10001]").empty());
 }
 
 TEST_F(MultipleMissionRepliesTest, DropAndMemberCountNotices) {
@@ -416,7 +402,7 @@ TEST_F(MultipleMissionRepliesTest, DropAndMemberCountNotices) {
     for (const TeamDungeonEntry& t : team().teams) counts.push_back(t.count);
     EXPECT_EQ(counts, c.counts) << c.name;
     EXPECT_EQ(TakeSent(), c.sent) << c.name;
-    EXPECT_EQ(TakeLogged(), c.logged) << c.name;
+    EXPECT_EQ(log_.TakeMessagesOf("[10001]"), c.logged) << c.name;
   }
 }
 
@@ -435,7 +421,7 @@ TEST_F(MultipleMissionRepliesTest, NewTeamIsAppendedBehindItsKeyWithoutAPassForA
             (std::vector<Team>{{1, 9, 2, 1}, {2, 5, 2, 1}, {90, 5, 1, 1}}));
   EXPECT_EQ(team().teams[2].name, "N");
   EXPECT_TRUE(TakeSent().empty());
-  EXPECT_TRUE(TakeLogged().empty());
+  EXPECT_TRUE(log_.TakeMessagesOf("[10001]").empty());
 }
 
 TEST_F(MultipleMissionRepliesTest, OtherActionsAreDropped) {
@@ -445,7 +431,7 @@ TEST_F(MultipleMissionRepliesTest, OtherActionsAreDropped) {
     Dispatch(action, "[[],[],[]]");
   EXPECT_EQ(team().opened, 1);
   EXPECT_TRUE(TakeSent().empty());
-  EXPECT_TRUE(TakeLogged().empty());
+  EXPECT_TRUE(log_.TakeMessagesOf("[10001]").empty());
 }
 
 }  // namespace

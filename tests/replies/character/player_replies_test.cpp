@@ -63,21 +63,6 @@ class PlayerRepliesTest : public ::testing::Test {
   }
   ~PlayerRepliesTest() override { SetRequestSinkForTests(nullptr); }
 
-  // The messages logged since the last call, without time stamps.
-  std::vector<std::string> TakeLogged() {
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while (at < log_.text.size()) {
-      size_t end = log_.text.find("\r\n", at);
-      std::string line = log_.text.substr(at, end - at);
-      EXPECT_EQ(line.substr(11, 7), "[10001]") << line;
-      lines.push_back(line.substr(18));
-      at = end + 2;
-    }
-    log_.text.clear();
-    return lines;
-  }
-
   SteppingWaitClock clock_{100};
   RecordingLogBox log_;
   AccountSession session_;
@@ -108,7 +93,7 @@ TEST_F(PlayerRepliesTest, LoginKeepsThePlayerIdOrLogsTheFailure) {
     EXPECT_EQ(session_.connection.player_id, c.player_id) << c.reply;
     std::vector<std::string> expected;
     if (!c.logged.empty()) expected.push_back(Gbk(c.logged));
-    EXPECT_EQ(TakeLogged(), expected) << c.reply;
+    EXPECT_EQ(log_.TakeMessagesOf("[10001]"), expected) << c.reply;
   }
 }
 
@@ -146,7 +131,7 @@ TEST_F(PlayerRepliesTest, PlayerInfoStoresItsFields) {
   EXPECT_EQ(p.town_key, 119);
   EXPECT_EQ(p.fame, 120);
   EXPECT_EQ(p.transport, 0);  // element 12 is not kept
-  EXPECT_TRUE(TakeLogged().empty());
+  EXPECT_TRUE(log_.TakeMessagesOf("[10001]").empty());
 }
 
 TEST_F(PlayerRepliesTest, PlayerInfoNeedsTwentyEightFieldsOfTheirKinds) {
@@ -276,7 +261,7 @@ TEST_F(PlayerRepliesTest, PracticeNotices) {
     EXPECT_EQ(session_.countdowns[CountdownSlot::practice], c.practice) << c.name;
     std::vector<std::string> expected;
     if (!c.logged.empty()) expected.push_back(Gbk(c.logged));
-    EXPECT_EQ(TakeLogged(), expected) << c.name;
+    EXPECT_EQ(log_.TakeMessagesOf("[10001]"), expected) << c.name;
     EXPECT_EQ(sent_, c.sent) << c.name;
   }
   EXPECT_EQ(session_.connection.awaited_module, "Mod_Player_Base");
@@ -314,10 +299,10 @@ TEST_F(PlayerRepliesTest, SalaryCodesAreLogged) {
   };
   for (const Case& c : cases) {
     DispatchPlayerReply(session_, "get_player_camp_salary", Reply(c.reply));
-    EXPECT_EQ(TakeLogged(), std::vector<std::string>{c.logged}) << c.reply;
+    EXPECT_EQ(log_.TakeMessagesOf("[10001]"), std::vector<std::string>{c.logged}) << c.reply;
   }
   DispatchPlayerReply(session_, "get_player_camp_salary", Reply("[71]"));
-  EXPECT_TRUE(TakeLogged().empty());
+  EXPECT_TRUE(log_.TakeMessagesOf("[10001]").empty());
 }
 
 TEST_F(PlayerRepliesTest, PlayerDataUpdatesChangeTheAttributes) {
@@ -363,7 +348,7 @@ TEST_F(PlayerRepliesTest, PlayerDataUpdatesChangeTheAttributes) {
   DispatchPlayerReply(session_, "update_player_data", Reply("[[[19,5.0],[\"x\",6.0],[20,7.0]]]"));
   EXPECT_EQ(session_.player.level, 5);
   EXPECT_EQ(session_.player.ingot, 0);
-  EXPECT_TRUE(TakeLogged().empty());
+  EXPECT_TRUE(log_.TakeMessagesOf("[10001]").empty());
   EXPECT_TRUE(sent_.empty());
 }
 
@@ -375,7 +360,7 @@ TEST_F(PlayerRepliesTest, ActionsAreMatchedExactly) {
   }
   DispatchPlayerReply(session_, "player_first_init", Reply("[]"));
   DispatchPlayerReply(session_, "player_get_online_gift", Reply("[]"));
-  EXPECT_TRUE(TakeLogged().empty());
+  EXPECT_TRUE(log_.TakeMessagesOf("[10001]").empty());
 }
 
 }  // namespace

@@ -56,20 +56,6 @@ class SmallRepliesTest : public ::testing::Test {
     session_.player.nickname = Gbk(u8"仙人");
   }
 
-  std::vector<std::string> TakeLogged() {
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while (at < log_.text.size()) {
-      size_t end = log_.text.find("\r\n", at);
-      std::string line = log_.text.substr(at, end - at);
-      EXPECT_EQ(line.substr(11, 7), "[10001]") << line;
-      lines.push_back(line.substr(18));
-      at = end + 2;
-    }
-    log_.text.clear();
-    return lines;
-  }
-
   RecordingLogBox log_;
   AccountSession session_;
 };
@@ -100,7 +86,8 @@ TEST_F(SmallRepliesTest, ResultRepliesLogTheirOutcome) {
     c.dispatch(session_, c.action, Reply(c.reply));
     std::vector<std::string> expected;
     if (!c.logged.empty()) expected.push_back(Gbk(c.logged));
-    EXPECT_EQ(TakeLogged(), expected) << c.action << " " << reinterpret_cast<const char*>(c.reply);
+    EXPECT_EQ(log_.TakeMessagesOf("[10001]"), expected)
+        << c.action << " " << reinterpret_cast<const char*>(c.reply);
   }
 }
 
@@ -128,7 +115,7 @@ TEST_F(SmallRepliesTest, PartnerListIsRebuiltWhole) {
   EXPECT_EQ(session_.partners.size(), 2u);
   DispatchPartnersReply(session_, "partners_list", ParseJson("[[],0,0,0]"));
   EXPECT_TRUE(session_.partners.empty());
-  EXPECT_TRUE(TakeLogged().empty());
+  EXPECT_TRUE(log_.TakeMessagesOf("[10001]").empty());
 }
 
 TEST_F(SmallRepliesTest, FriendListKeepsAShortEntryInItsPlace) {
@@ -211,7 +198,7 @@ TEST_F(SmallRepliesTest, SuperGiftNoticeSetsTheArenaRewardFlag) {
   session_.flags.arena_reward_available = 1;
   DispatchNotifyReply(session_, "update_player_super_gift", Reply(u8"[[[1,2,3,\"礼包\"]]]"));
   EXPECT_EQ(session_.flags.arena_reward_available, 1);
-  EXPECT_TRUE(TakeLogged().empty());
+  EXPECT_TRUE(log_.TakeMessagesOf("[10001]").empty());
 }
 
 // The marker must start on a character boundary: here its first byte would be the trail byte of
@@ -313,7 +300,7 @@ TEST_F(SmallRepliesTest, IgnoredActionsChangeNothing) {
     EXPECT_EQ(session_.friends[0].player_id, 9) << c.action;
     ASSERT_EQ(session_.partners.size(), 1u) << c.action;
     EXPECT_EQ(session_.partners[0].partner_id, 0) << c.action;
-    EXPECT_TRUE(TakeLogged().empty()) << c.action;
+    EXPECT_TRUE(log_.TakeMessagesOf("[10001]").empty()) << c.action;
   }
 }
 

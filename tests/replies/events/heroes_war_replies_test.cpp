@@ -79,19 +79,6 @@ class HeroesWarRepliesTest : public ::testing::Test {
   }
 
   // The messages logged since the last call, without time stamps and key.
-  std::vector<std::string> TakeLogged() {
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while (at < log_.text.size()) {
-      size_t end = log_.text.find("\r\n", at);
-      std::string line = log_.text.substr(at, end - at);
-      EXPECT_EQ(line.substr(11, 7), "[10001]") << line;
-      lines.push_back(line.substr(18));
-      at = end + 2;
-    }
-    log_.text.clear();
-    return lines;
-  }
   std::vector<std::string> TakeSent() { return std::exchange(sent_, {}); }
 
   HeroesWarState& war() { return session_->activity.heroes_war; }
@@ -131,7 +118,7 @@ TEST_F(HeroesWarRepliesTest, BuyBuffKeepsLevelCodeAndLogs) {
     const std::string name(reinterpret_cast<const char*>(c.reply));
     EXPECT_EQ(war().buff_level, c.level) << name;
     EXPECT_EQ(war().last_buy_code, c.code) << name;
-    EXPECT_EQ(TakeLogged(), c.logged ? Lines({c.logged}) : Lines({})) << name;
+    EXPECT_EQ(log_.TakeMessagesOf("[10001]"), c.logged ? Lines({c.logged}) : Lines({})) << name;
   }
 }
 
@@ -221,7 +208,8 @@ TEST_F(HeroesWarRepliesTest, JoinNoticeNamesOnlyTheAccount) {
     const std::u8string players(c.notice_players);
     Dispatch("notify", u8"[8," + players + u8"," + players + u8",[],[]]");
     EXPECT_EQ(war().joined, c.names ? 1 : 0) << c.name;
-    EXPECT_EQ(TakeLogged(), c.names ? Lines({u8"成功加入群英战"}) : Lines({})) << c.name;
+    EXPECT_EQ(log_.TakeMessagesOf("[10001]"), c.names ? Lines({u8"成功加入群英战"}) : Lines({}))
+        << c.name;
   }
 }
 
@@ -234,7 +222,7 @@ TEST_F(HeroesWarRepliesTest, RoundReportNamesOnlyTheAccount) {
     war().joined = 1;
     Dispatch("notify_report", u8"[" + std::u8string(c.report_rows) + u8"]");
     EXPECT_EQ(war().joined, c.names ? 0 : 1) << c.name;
-    EXPECT_EQ(TakeLogged().size(), c.names ? 1u : 0u) << c.name;
+    EXPECT_EQ(log_.TakeMessagesOf("[10001]").size(), c.names ? 1u : 0u) << c.name;
   }
   EXPECT_TRUE(TakeSent().empty());
 }
@@ -260,7 +248,7 @@ TEST_F(HeroesWarRepliesTest, RoundReportLogsWinLossAndBye) {
     session_->connection.player_id = c.player_id;
     war().joined = 1;
     Dispatch("notify_report", u8"[[" + std::u8string(c.row) + u8"]]");
-    EXPECT_EQ(TakeLogged(), Lines({c.logged})) << c.name;
+    EXPECT_EQ(log_.TakeMessagesOf("[10001]"), Lines({c.logged})) << c.name;
     EXPECT_EQ(war().joined, c.joined) << c.name;
   }
 }
@@ -299,7 +287,7 @@ TEST_F(HeroesWarRepliesTest, RoundReportStartsAPassOnlyForItsRunningAccount) {
       Dispatch("notify_report", c.report);
     }
     EXPECT_EQ(TakeSent(), c.passes ? pass : std::vector<std::string>{}) << c.name;
-    TakeLogged();
+    log_.TakeMessagesOf("[10001]");
   }
 }
 
@@ -340,7 +328,7 @@ TEST_F(HeroesWarRepliesTest, WarResultLogsTheOutcomeThenFinishesAndAsksTheCoolDo
     war().joined = 1;
     Dispatch("get_war_result", c.reply);
     EXPECT_EQ(war().joined, 0);
-    EXPECT_EQ(TakeLogged(), Lines({c.logged}));
+    EXPECT_EQ(log_.TakeMessagesOf("[10001]"), Lines({c.logged}));
     EXPECT_EQ(TakeSent(), follow_up);
     EXPECT_EQ(session_->activity.war_activity, 23);
   }
@@ -349,14 +337,14 @@ TEST_F(HeroesWarRepliesTest, WarResultLogsTheOutcomeThenFinishesAndAsksTheCoolDo
   war().joined = 1;
   Dispatch("get_war_result", u8"[[],2]");
   EXPECT_EQ(war().joined, 1);
-  EXPECT_TRUE(TakeLogged().empty());
+  EXPECT_TRUE(log_.TakeMessagesOf("[10001]").empty());
   EXPECT_TRUE(TakeSent().empty());
 }
 
 TEST_F(HeroesWarRepliesTest, StartWarFetchesTheResultAndAsksTheCoolDown) {
   war().joined = 1;
   Dispatch("notify", u8"[13,[],[],[],[]]");
-  EXPECT_EQ(TakeLogged(), Lines({u8"查看群英战战斗结果"}));
+  EXPECT_EQ(log_.TakeMessagesOf("[10001]"), Lines({u8"查看群英战战斗结果"}));
   EXPECT_EQ(TakeSent(), (std::vector<std::string>{"get_war_result", "get_player_war_cd_time[23]"}));
   EXPECT_EQ(war().joined, 0);
 }
@@ -373,7 +361,7 @@ TEST_F(HeroesWarRepliesTest, OtherNoticesOnlyLogOrNothing) {
   for (const Case& c : cases) {
     war().joined = 1;
     Dispatch("notify", c.reply);
-    EXPECT_EQ(TakeLogged(), c.logged ? Lines({c.logged}) : Lines({}));
+    EXPECT_EQ(log_.TakeMessagesOf("[10001]"), c.logged ? Lines({c.logged}) : Lines({}));
     EXPECT_EQ(war().joined, 1);
   }
   EXPECT_TRUE(TakeSent().empty());
@@ -382,7 +370,7 @@ TEST_F(HeroesWarRepliesTest, OtherNoticesOnlyLogOrNothing) {
 TEST_F(HeroesWarRepliesTest, JoinAndBattlefieldReplies) {
   Dispatch("join_heroes_war", u8"[5]");
   EXPECT_EQ(war().joined, 1);
-  EXPECT_EQ(TakeLogged(), Lines({u8"参加群英战战斗成功"}));
+  EXPECT_EQ(log_.TakeMessagesOf("[10001]"), Lines({u8"参加群英战战斗成功"}));
 
   // A refused join enters the battlefield anew on the next pass, a few seconds on.
   war().opened = 1;
@@ -390,7 +378,7 @@ TEST_F(HeroesWarRepliesTest, JoinAndBattlefieldReplies) {
   EXPECT_EQ(war().joined, 0);
   EXPECT_EQ(war().opened, 0);
   EXPECT_EQ(countdown(), 5);
-  EXPECT_EQ(TakeLogged(), Lines({u8"参加群英战战斗失败3"}));
+  EXPECT_EQ(log_.TakeMessagesOf("[10001]"), Lines({u8"参加群英战战斗失败3"}));
 
   Dispatch("open_heroes_war", u8"[1,0,0,0,0,0,0,0,0,0]");
   EXPECT_EQ(war().opened, 1);
@@ -398,7 +386,7 @@ TEST_F(HeroesWarRepliesTest, JoinAndBattlefieldReplies) {
   EXPECT_EQ(war().opened, 1);
   Dispatch("open_heroes_war", u8"[0,0,0,0,0,0,0,0,0,0]");
   EXPECT_EQ(war().opened, 0);
-  EXPECT_EQ(TakeLogged(), Lines({u8"进入群英战场成功", u8"进入群英战场失败"}));
+  EXPECT_EQ(log_.TakeMessagesOf("[10001]"), Lines({u8"进入群英战场成功", u8"进入群英战场失败"}));
 
   Dispatch("get_buff", u8"[40]");
   EXPECT_EQ(war().buff_level, 40);
@@ -408,7 +396,7 @@ TEST_F(HeroesWarRepliesTest, JoinAndBattlefieldReplies) {
   Dispatch("get_robot_status", u8"[23,0,0]");
   Dispatch("get_robot_status", u8"[22]");    // too short
   Dispatch("get_war_mode", u8"[1]");         // ignored
-  EXPECT_EQ(TakeLogged(),
+  EXPECT_EQ(log_.TakeMessagesOf("[10001]"),
             Lines({u8"退出群英战", u8"群英战战斗结束", u8"群英战开启", u8"群英战未开启"}));
   EXPECT_TRUE(TakeSent().empty());
 }

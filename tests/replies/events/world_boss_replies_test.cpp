@@ -87,21 +87,6 @@ class WorldBossRepliesTest : public ::testing::Test {
   int32_t& Countdown() { return session_.countdowns[CountdownSlot::world_boss]; }
   WorldBossState& Boss() { return session_.activity.world_boss; }
 
-  // The messages logged since the last call, without time stamps.
-  std::vector<std::string> TakeLogged() {
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while (at < log_.text.size()) {
-      size_t end = log_.text.find("\r\n", at);
-      std::string line = log_.text.substr(at, end - at);
-      EXPECT_EQ(line.substr(11, 7), "[10001]") << line;
-      lines.push_back(line.substr(18));
-      at = end + 2;
-    }
-    log_.text.clear();
-    return lines;
-  }
-
   SteppingWaitClock clock_{100};
   RecordingLogBox log_;
   AccountSession session_;
@@ -165,7 +150,7 @@ TEST_F(WorldBossRepliesTest, ListChoosesTheNextBossOfTheGameDay) {
       }
     }
   }
-  EXPECT_TRUE(TakeLogged().empty());
+  EXPECT_TRUE(log_.TakeMessagesOf("[10001]").empty());
 }
 
 TEST_F(WorldBossRepliesTest, ListWithoutServerTimeUsesTheComputerClock) {
@@ -240,7 +225,7 @@ TEST_F(WorldBossRepliesTest, FightCodes) {
     EXPECT_EQ(Boss().state, c.state) << c.reply;
     std::vector<std::string> expected;
     for (const auto& line : c.logged) expected.push_back(Gbk(line));
-    EXPECT_EQ(TakeLogged(), expected) << c.reply;
+    EXPECT_EQ(log_.TakeMessagesOf("[10001]"), expected) << c.reply;
   }
 }
 
@@ -261,7 +246,7 @@ TEST_F(WorldBossRepliesTest, AwardLineTakesOnlyTwoElementEntries) {
     Dispatch("fight_world_boss", c.reply);
     std::vector<std::string> expected = {Gbk(u8"BOSS战斗成功;")};
     if (!c.award_line.empty()) expected.push_back(Gbk(c.award_line));
-    EXPECT_EQ(TakeLogged(), expected) << c.reply;
+    EXPECT_EQ(log_.TakeMessagesOf("[10001]"), expected) << c.reply;
   }
 }
 
@@ -283,7 +268,7 @@ TEST_F(WorldBossRepliesTest, InspireLogsAndKeepsTheCode) {
     EXPECT_EQ(Boss().inspire_result, c.result) << c.reply;
     std::vector<std::string> expected;
     if (!c.logged.empty()) expected.push_back(Gbk(c.logged));
-    EXPECT_EQ(TakeLogged(), expected) << c.reply;
+    EXPECT_EQ(log_.TakeMessagesOf("[10001]"), expected) << c.reply;
   }
 }
 
@@ -307,7 +292,7 @@ TEST_F(WorldBossRepliesTest, PaidRevive) {
     EXPECT_EQ(Boss().revives_used, c.revives_used) << c.reply;
     std::vector<std::string> expected;
     if (!c.logged.empty()) expected.push_back(Gbk(c.logged));
-    EXPECT_EQ(TakeLogged(), expected) << c.reply;
+    EXPECT_EQ(log_.TakeMessagesOf("[10001]"), expected) << c.reply;
   }
 }
 
@@ -353,7 +338,7 @@ TEST_F(WorldBossRepliesTest, Pushes) {
     EXPECT_EQ(Boss().inspire_level, c.inspire_level) << c.name;
     EXPECT_EQ(Boss().state, c.state) << c.name;
   }
-  EXPECT_EQ(TakeLogged(), std::vector<std::string>{Gbk(u8"BOSS挑战结束")});
+  EXPECT_EQ(log_.TakeMessagesOf("[10001]"), std::vector<std::string>{Gbk(u8"BOSS挑战结束")});
 }
 
 TEST_F(WorldBossRepliesTest, DefeatLogsWhoDefeatedTheBoss) {
@@ -363,18 +348,18 @@ TEST_F(WorldBossRepliesTest, DefeatLogsWhoDefeatedTheBoss) {
   DispatchWorldBossReply(session_, "defeat_world_boss", reply);
   EXPECT_EQ(Boss().boss_id, 3);
   EXPECT_EQ(Boss().hp_max, 2000000);
-  EXPECT_EQ(TakeLogged(), std::vector<std::string>{Gbk(u8"小仙击杀了刀疤兔")});
+  EXPECT_EQ(log_.TakeMessagesOf("[10001]"), std::vector<std::string>{Gbk(u8"小仙击杀了刀疤兔")});
 
   Dispatch("defeat_world_boss", "[1,\"a\",0,0,\"b\",5]");  // too short
   EXPECT_EQ(Boss().boss_id, 3);
-  EXPECT_TRUE(TakeLogged().empty());
+  EXPECT_TRUE(log_.TakeMessagesOf("[10001]").empty());
 }
 
 TEST_F(WorldBossRepliesTest, OpenPushNeedsThreeElements) {
   Dispatch("open_world_boss", "[2,\"\"]");
   EXPECT_EQ(Boss().boss_id, 0);
   EXPECT_TRUE(sent_.empty());
-  EXPECT_TRUE(TakeLogged().empty());
+  EXPECT_TRUE(log_.TakeMessagesOf("[10001]").empty());
 }
 
 // An account that is not listed as running is not played: the push logs, stores the boss and
@@ -385,7 +370,8 @@ TEST_F(WorldBossRepliesTest, OpenPushOfAnUnlistedAccountOnlyAsksForTheList) {
   EXPECT_EQ(Boss().boss_id, 3);
   EXPECT_EQ(Boss().state, 1);
   EXPECT_EQ(Countdown(), 0);
-  EXPECT_EQ(TakeLogged(), std::vector<std::string>{Gbk(u8"BOSS[刀疤兔]挑战开始")});
+  EXPECT_EQ(log_.TakeMessagesOf("[10001]"),
+            std::vector<std::string>{Gbk(u8"BOSS[刀疤兔]挑战开始")});
   const Bytes list = BuildRequestFromValues(kModule, "get_world_boss_list", RequestArgs({0})).frame;
   EXPECT_EQ(sent_, std::vector<Bytes>{list});
 }
