@@ -46,6 +46,62 @@ int32_t ExperienceTreePartner(AccountSession& session) {
   return IsPartnerBelowPlayerLevel(session, role) ? role : 0;
 }
 
+// One walk over the lands: money trees, then an experience tree, on every free land. `planted`
+// tells whether a plant request went out.
+void PlantFreeLands(AccountSession& session, const SessionRef& ref, bool& planted) {
+  const size_t count = session.farmlands.size();
+  // A land planted in this walk is busy, whatever the list says after a rebuild.
+  std::vector<int32_t> planted_lands;
+  // After every wait: still there, and the land still listed; its id is read again by index.
+  int32_t land_id = 0;
+  auto land_still_there = [&](size_t i) {
+    if (ref.Gone() || i >= session.farmlands.size()) return false;
+    land_id = session.farmlands[i].land_id;
+    return true;
+  };
+  auto plant = [&](int32_t role, int32_t kind) {
+    if (!Farm_plant_herbs(session, land_id, role, kind)) return;
+    planted = true;
+    if (std::find(planted_lands.begin(), planted_lands.end(), land_id) == planted_lands.end())
+      planted_lands.push_back(land_id);
+  };
+  for (size_t i = 0; i < count; ++i) {
+    if (i >= session.farmlands.size()) return;
+    if (session.farmlands[i].seconds_left != 0) continue;
+    land_id = session.farmlands[i].land_id;
+    if (std::find(planted_lands.begin(), planted_lands.end(), land_id) != planted_lands.end())
+      continue;
+
+    if (session.counters.herb_dew > 0) {
+      int32_t role = session.settings.money_tree_partner;
+      if (role <= 0) role = PickTreePartner(session, 1);
+      const int32_t trees = std::min(session.counters.herb_dew, kMaxMoneyTreesPerLand);
+      for (int32_t t = 0; t < trees; ++t) {
+        if (!TakeSeed(session, ref, kMoneyTree, session.settings.money_tree_seed_quality)) return;
+        if (!land_still_there(i)) return;
+        plant(role, kMoneyTree);
+        if (!land_still_there(i)) return;
+        // A refusal for want of dew ends this land's money trees; no harvest follows it.
+        if (session.counters.herb_dew == 0) break;
+        Farm_harvest(session, land_id);
+        if (!land_still_there(i)) return;
+        if (session.counters.herb_dew == 0) break;
+      }
+      Player_get_game_assistant_info(session);
+      if (!land_still_there(i)) return;
+    }
+
+    if (!TakeSeed(session, ref, kExperienceTree, session.settings.exp_tree_seed_quality)) return;
+    if (!land_still_there(i)) return;
+    const int32_t role = ExperienceTreePartner(session);
+    if (role <= 0) return;
+    plant(role, kExperienceTree);
+    if (!land_still_there(i)) return;
+    Farm_harvest(session, land_id);
+    if (ref.Gone()) return;
+  }
+}
+
 }  // namespace
 
 int32_t PickTreePartner(AccountSession& session, int32_t any_level) {
@@ -68,45 +124,9 @@ void RunHerbGarden(AccountSession& session) {
   if (!guard) return;
   if (!session.settings.auto_herb_garden) return;
   SessionRef ref(session);
-  const size_t count = session.farmlands.size();
-  // After every wait: still there, and the land still listed; its id is read again by index.
-  int32_t land_id = 0;
-  auto land_still_there = [&](size_t i) {
-    if (ref.Gone() || i >= session.farmlands.size()) return false;
-    land_id = session.farmlands[i].land_id;
-    return true;
-  };
-  for (size_t i = 0; i < count; ++i) {
-    if (i >= session.farmlands.size()) return;
-    if (session.farmlands[i].seconds_left != 0) continue;
-    land_id = session.farmlands[i].land_id;
-
-    if (session.counters.herb_dew > 0) {
-      int32_t role = session.settings.money_tree_partner;
-      if (role <= 0) role = PickTreePartner(session, 1);
-      const int32_t trees = std::min(session.counters.herb_dew, kMaxMoneyTreesPerLand);
-      for (int32_t t = 0; t < trees; ++t) {
-        if (!TakeSeed(session, ref, kMoneyTree, session.settings.money_tree_seed_quality)) return;
-        if (!land_still_there(i)) return;
-        Farm_plant_herbs(session, land_id, role, kMoneyTree);
-        if (!land_still_there(i)) return;
-        // A refusal for want of dew ends this land's money trees; no harvest follows it.
-        if (session.counters.herb_dew == 0) break;
-        Farm_harvest(session, land_id);
-        if (!land_still_there(i)) return;
-        if (session.counters.herb_dew == 0) break;
-      }
-      Player_get_game_assistant_info(session);
-      if (!land_still_there(i)) return;
-    }
-
-    if (!TakeSeed(session, ref, kExperienceTree, session.settings.exp_tree_seed_quality)) return;
-    if (!land_still_there(i)) return;
-    const int32_t role = ExperienceTreePartner(session);
-    if (role <= 0) return;
-    Farm_plant_herbs(session, land_id, role, kExperienceTree);
-    if (!land_still_there(i)) return;
-    Farm_harvest(session, land_id);
-    if (ref.Gone()) return;
-  }
+  bool planted = false;
+  PlantFreeLands(session, ref, planted);
+  // Only the server knows how long each tree grows: without its list every planted land would
+  // still read free, and the next pass would plant it again.
+  if (planted && !ref.Gone()) Farm_get_farmlandinfo_list(session);
 }

@@ -1,21 +1,24 @@
 // The herb garden pass against the loopback game server, which keeps a small garden of its own:
-// dew, seed quality, which tree each land holds. Money trees are ripe at once, experience trees
-// are not.
+// dew, seed quality, which tree each land holds and how long it still grows. Money trees are
+// ripe at once, experience trees are not.
 #include "automation/herb_garden.h"
 
 #include <gtest/gtest.h>
 
 #include <QTimer>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/account_list.h"
 #include "core/protocol.h"
 #include "platform/wait_pumping.h"
+#include "requests/farm_requests.h"
 #include "tests/fakes/fake_game_server.h"
 #include "tests/fakes/fake_link.h"
 #include "tests/support/test_doubles.h"
@@ -34,7 +37,21 @@ struct GardenModel {
   int quality = 0;
   int refresh_step = 1;
   std::map<int, int> tree_of_land;  // land id -> kind planted last
+  std::map<int, int> seconds_left = {{11, 0}, {12, 500}, {13, 0}};  // the land list, by id
 };
+
+constexpr int kExperienceTreeSeconds = 3600;
+
+// The land list reply of these lands, in this order.
+std::string LandList(const std::vector<std::pair<int, int>>& lands) {
+  std::string entries;
+  for (const auto& [id, seconds] : lands) {
+    if (!entries.empty()) entries += ",";
+    entries += "[" + std::to_string(id) + ",0,0,0,0,0,0," + std::to_string(seconds) +
+               ",0,0,0,0,0]";
+  }
+  return "[[" + entries + "],0]";
+}
 
 std::string LandName(int land_id) { return Gbk(u8"药田") + std::to_string(land_id); }
 
@@ -121,6 +138,7 @@ class HerbGardenTest : public ::testing::Test {
       if (code == 8) {
         if (kind == 3) --m.dew;
         m.tree_of_land[land] = kind;
+        m.seconds_left[land] = kind == 3 ? 0 : kExperienceTreeSeconds;
       }
       Json values = ParseJson("[0,0,0,\"\",\"\",0,0,0,0,0,0,0,0]");
       json_object_array_put_idx(values.get(), 0, json_object_new_int(code));
@@ -136,6 +154,12 @@ class HerbGardenTest : public ::testing::Test {
       json_object_array_put_idx(values.get(), 0, json_object_new_int(code));
       json_object_array_put_idx(values.get(), 1, json_object_new_string(LandName(land).c_str()));
       return FakeAnswer{FakeSend{server.Frame(kFarm, "harvest", values)}};
+    });
+    server.AnswerWith(kFarm, "get_farmlandinfo_list", [&](const FakeRequest&) {
+      std::lock_guard lock(m.mutex);
+      return FakeAnswer{FakeSend{server.Frame(
+          kFarm, "get_farmlandinfo_list",
+          LandList({m.seconds_left.begin(), m.seconds_left.end()}))}};
     });
     server.AnswerWith(kPlayer, "get_game_assistant_info", [&](const FakeRequest&) {
       std::lock_guard lock(m.mutex);
@@ -170,16 +194,19 @@ TEST_F(HerbGardenTest, MoneyTreesThenAnExperienceTreeOnEveryFreeLand) {
   expected.insert(expected.end(), money.begin(), money.end());
   expected.insert(expected.end(), {"get_game_assistant_info []", "get_herbs_seed [2]",
                                    "plant_herbs [11,902,2]", "harvest [11]", "get_herbs_seed [2]",
-                                   "plant_herbs [13,902,2]", "harvest [13]"});
+                                   "plant_herbs [13,902,2]", "harvest [13]",
+                                   "get_farmlandinfo_list []"});
   EXPECT_EQ(server_->ActionsAndValues(), expected);
   EXPECT_EQ(Messages(log_.text),
             GbkLines({u8"树种品质刷新成功！", u8"[药田11]种植成功！", u8"[药田11]收割成功！",
                       u8"树种品质刷新成功！", u8"[药田11]种植成功！", u8"[药田11]收割成功！",
                       u8"[药田11]种植成功！", u8"[药田11]收割失败9", u8"[药田13]种植成功！",
                       u8"[药田13]收割失败9"}));
-  EXPECT_EQ(session_->farmlands[0].planted_name, LandName(11));
-  EXPECT_EQ(session_->farmlands[1].planted_name, "");
-  EXPECT_EQ(session_->farmlands[2].planted_name, LandName(13));
+  // The times come from the server's list: the experience trees grow, land 12 was busy.
+  ASSERT_EQ(session_->farmlands.size(), 3u);
+  EXPECT_EQ(session_->farmlands[0].seconds_left, kExperienceTreeSeconds);
+  EXPECT_EQ(session_->farmlands[1].seconds_left, 500);
+  EXPECT_EQ(session_->farmlands[2].seconds_left, kExperienceTreeSeconds);
   EXPECT_EQ(session_->counters.herb_dew, 0);
   EXPECT_EQ(ticker_.expired(), 0);
 }
@@ -194,7 +221,8 @@ TEST_F(HerbGardenTest, WantOfDewEndsTheMoneyTreesWithoutAHarvest) {
             (std::vector<std::string>{
                 "get_herbs_seed [3]", "plant_herbs [11,901,3]", "harvest [11]",
                 "get_herbs_seed [3]", "plant_herbs [11,901,3]", "get_game_assistant_info []",
-                "get_herbs_seed [2]", "plant_herbs [11,902,2]", "harvest [11]"}));
+                "get_herbs_seed [2]", "plant_herbs [11,902,2]", "harvest [11]",
+                "get_farmlandinfo_list []"}));
   const std::vector<std::string> messages = Messages(log_.text);
   ASSERT_GE(messages.size(), 3u);
   EXPECT_EQ(messages[2], Gbk(u8"[药田11]种植失败，仙露不足"));
@@ -211,14 +239,16 @@ TEST_F(HerbGardenTest, SeedRefreshesStopAfterFive) {
   RunHerbGarden(*session_);
   std::vector<std::string> expected = {"get_herbs_seed [2]"};
   for (int i = 0; i < 5; ++i) expected.push_back("refresh_herbs_seed [2]");
-  expected.insert(expected.end(), {"plant_herbs [11,902,2]", "harvest [11]"});
+  expected.insert(expected.end(),
+                  {"plant_herbs [11,902,2]", "harvest [11]", "get_farmlandinfo_list []"});
   EXPECT_EQ(server_->ActionsAndValues(), expected);
 }
 
 TEST_F(HerbGardenTest, PartnerChoice) {
   const std::vector<std::string> both_lands = {
-      "get_herbs_seed [2]", "plant_herbs [11,902,2]", "harvest [11]",
-      "get_herbs_seed [2]", "plant_herbs [13,902,2]", "harvest [13]"};
+      "get_herbs_seed [2]",        "plant_herbs [11,902,2]", "harvest [11]",
+      "get_herbs_seed [2]",        "plant_herbs [13,902,2]", "harvest [13]",
+      "get_farmlandinfo_list []"};
   struct Case {
     const char* what;
     int32_t dew;
@@ -239,7 +269,8 @@ TEST_F(HerbGardenTest, PartnerChoice) {
        0,
        {"get_herbs_seed [3]", "plant_herbs [11,900,3]", "harvest [11]",
         "get_game_assistant_info []", "get_herbs_seed [2]", "plant_herbs [11,902,2]",
-        "harvest [11]", "get_herbs_seed [2]", "plant_herbs [13,902,2]", "harvest [13]"}},
+        "harvest [11]", "get_herbs_seed [2]", "plant_herbs [13,902,2]", "harvest [13]",
+        "get_farmlandinfo_list []"}},
   };
   for (const Case& c : cases) {
     server_->ClearRequests();
@@ -253,6 +284,55 @@ TEST_F(HerbGardenTest, PartnerChoice) {
     RunHerbGarden(*session_);
     EXPECT_EQ(server_->ActionsAndValues(), c.records) << c.what;
   }
+}
+
+TEST_F(HerbGardenTest, ASecondPassLeavesTheLandsTheFirstPlantedAlone) {
+  RunHerbGarden(*session_);
+  EXPECT_EQ(server_->ActionsAndValues(),
+            (std::vector<std::string>{"get_herbs_seed [2]", "plant_herbs [11,902,2]",
+                                      "harvest [11]", "get_herbs_seed [2]",
+                                      "plant_herbs [13,902,2]", "harvest [13]",
+                                      "get_farmlandinfo_list []"}));
+  // Every request of a pass waits for its answer: what the second one sends has arrived.
+  server_->ClearRequests();
+  log_.text.clear();
+  RunHerbGarden(*session_);
+  EXPECT_EQ(server_->ActionsAndValues(), std::vector<std::string>{});
+  EXPECT_EQ(log_.text, "");
+
+  // Once the server says a tree is gone, its land is planted again.
+  {
+    std::lock_guard lock(model_.mutex);
+    model_.seconds_left[13] = 0;
+  }
+  Farm_get_farmlandinfo_list(*session_);
+  server_->ClearRequests();
+  RunHerbGarden(*session_);
+  EXPECT_EQ(server_->ActionsAndValues(),
+            (std::vector<std::string>{"get_herbs_seed [2]", "plant_herbs [13,902,2]",
+                                      "harvest [13]", "get_farmlandinfo_list []"}));
+}
+
+TEST_F(HerbGardenTest, ALandIsPlantedOnceInAPassWhateverAListSaysMeanwhile) {
+  session_->farmlands = {Land(11, 0), Land(13, 0)};
+  // A land list asked before the pass comes in late, with the lands in another order and
+  // land 11 still free.
+  auto stale_sent = std::make_shared<std::atomic<bool>>(false);
+  server_->AnswerWith(kFarm, "harvest", [this, stale_sent](const FakeRequest& r) {
+    Json values = ParseJson("[9,\"\",0,0,0,0,0,0,0]");
+    json_object_array_put_idx(values.get(), 1,
+                              json_object_new_string(LandName(Arg(r, 0)).c_str()));
+    FakeAnswer answer;
+    if (!stale_sent->exchange(true))
+      answer.push_back(FakeSend{
+          server_->Frame(kFarm, "get_farmlandinfo_list", LandList({{13, 0}, {11, 0}}))});
+    answer.push_back(FakeSend{server_->Frame(kFarm, "harvest", values)});
+    return answer;
+  });
+  RunHerbGarden(*session_);
+  EXPECT_EQ(server_->ActionsAndValues(),
+            (std::vector<std::string>{"get_herbs_seed [2]", "plant_herbs [11,902,2]",
+                                      "harvest [11]", "get_farmlandinfo_list []"}));
 }
 
 TEST_F(HerbGardenTest, NothingWhenSwitchedOff) {
