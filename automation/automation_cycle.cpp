@@ -120,6 +120,7 @@ bool RunResetBlock(AccountSession& session, const SessionRef& ref) {
   session.counters.peach_defeats = 0;
   session.tower.defeats = 0;
   session.activity.treasure_hunt.tries_left = 10;
+  session.flags.hero_missions_done = 0;
   using Request = int32_t (*)(AccountSession&);
   const Request requests[] = {
       [](AccountSession& s) { return WorldBoss_get_world_boss_list(s); },

@@ -258,6 +258,7 @@ TEST_F(AutomationCycleTest, DayBlocksRunOncePerGameDayWhateverTheTimeZone) {
     s->counters.zodiac_defeats = 4;
     s->tower.defeats = 5;
     s->activity.treasure_hunt.tries_left = 1;
+    s->flags.hero_missions_done = 1;  // yesterday's hero missions all fought
     auto pass_at = [&](int64_t day, int hour, int minute) {
       server_->ClearRequests();
       s->connection.server_time = At(day, hour, minute);
@@ -272,7 +273,10 @@ TEST_F(AutomationCycleTest, DayBlocksRunOncePerGameDayWhateverTheTimeZone) {
     EXPECT_EQ(s->tower.defeats, 0) << tz;
     EXPECT_EQ(s->activity.treasure_hunt.tries_left, 10) << tz;
     EXPECT_EQ(s->flags.zone_gift_available, 1) << tz;
+    EXPECT_EQ(s->flags.hero_missions_done, 0) << tz;
+    s->flags.hero_missions_done = 1;  // today's, until the next reset
     EXPECT_EQ(pass_at(kDay, 1, 4), refresh) << tz;
+    EXPECT_EQ(s->flags.hero_missions_done, 1) << tz;
     // A reconnect keeps what the day has had.
     s->connection.link_state = "offline";
     EXPECT_EQ(pass_at(kDay, 1, 3), refresh) << tz;  // the row still reads running
