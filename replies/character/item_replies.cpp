@@ -165,12 +165,12 @@ void OnItem_lucky_shop_item_list(AccountSession& session, const Json& reply) {
 }
 
 void OnItem_player_get_super_gift(AccountSession& session, const Json& reply) {
-  // Cleared first: a reply of any shape ends this claim, and the next rank-reward notice sets
-  // the flag again. Left set, the claim would go out on every pass.
-  session.flags.arena_reward_available = 0;
   ReplyReader r(reply);
   if (r.Size() < 2) return;
-  LogByCode(session, r, "领取竞技奖励成功", "领取竞技奖励失败");
+  if (!LogByCode(session, r, "领取竞技奖励成功", "领取竞技奖励失败")) return;
+  // Only a granted claim ends it: after a refusal the reward is still there to take, and the
+  // next pass asks again.
+  if (ResultCodeEquals(r.Number(0), kSuccess)) session.flags.arena_reward_available = 0;
 }
 
 void OnItem_player_sell_item(AccountSession& session, const Json& reply) {

@@ -182,14 +182,15 @@ TEST_F(DailyTest, FlowersGoToTheRankingsFirstOrToTheNamedFriend) {
 
 // ---- Salary and the arena reward
 
-TEST_F(DailyTest, ArenaRewardOfANoticeIsClaimedOnce) {
+// A refused claim is made again on the next pass; only a granted one ends it.
+TEST_F(DailyTest, ArenaRewardOfANoticeIsClaimedUntilTaken) {
   struct Case {
     const char* what;
     const char* reply;  // nullptr: no reply
     Strings next_pass;
   } cases[] = {
       {"taken", "[4,[]]", {}},
-      {"refused", "[5,[]]", {}},
+      {"refused", "[5,[]]", {"Item.player_get_super_gift [12]"}},
       {"no reply", nullptr, {"Item.player_get_super_gift [12]"}},
   };
   server_->Reply(kPlayer, "get_player_camp_salary", "[71,500]");

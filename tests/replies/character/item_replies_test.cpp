@@ -186,11 +186,16 @@ TEST_F(ItemRepliesTest, ResultRepliesLogByTheirCode) {
   }
 }
 
-TEST_F(ItemRepliesTest, ArenaRewardReplyEndsTheClaimWhateverItsCode) {
-  for (const char* reply : {"[4,[]]", "[2,[]]", "[4]"}) {
+// A refused claim leaves the reward to the next pass; only the granted one ends it.
+TEST_F(ItemRepliesTest, ArenaRewardReplyEndsTheClaimOnlyWhenGranted) {
+  struct Case {
+    const char* reply;
+    int32_t flag_after;
+  } cases[] = {{"[4,[]]", 0}, {"[2,[]]", 1}, {"[0,[]]", 1}, {"[4]", 1}};
+  for (const Case& c : cases) {
     session_.flags.arena_reward_available = 1;
-    DispatchItemReply(session_, "player_get_super_gift", Reply(reply));
-    EXPECT_EQ(session_.flags.arena_reward_available, 0) << reply;
+    DispatchItemReply(session_, "player_get_super_gift", Reply(c.reply));
+    EXPECT_EQ(session_.flags.arena_reward_available, c.flag_after) << c.reply;
   }
 }
 
