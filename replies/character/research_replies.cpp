@@ -64,7 +64,16 @@ void OnResearch_research_upgrade(AccountSession& session, const Json& reply) {
       break;
     }
   }
-  if (!listed || *level <= listed->level) {
+  // An id the list lacks cannot be judged by its level: the upgrade is taken as done and its
+  // points kept, so that the next pass spends what is really left.
+  if (!listed) {
+    int32_t points = 0;
+    if (!r.Read(8, points)) return;
+    LogAccountLine(session, 1, "奇术升级成功");
+    session.player.skill_points = points;
+    return;
+  }
+  if (*level <= listed->level) {
     LogAccountLine(session, 1, "奇术升级失败");
     return;
   }

@@ -67,7 +67,7 @@ TEST_F(ResearchRepliesTest, EveryListNamesItsEntriesByTheirIds) {
   EXPECT_EQ(session_.player.skill_points, 77);
 }
 
-TEST_F(ResearchRepliesTest, UpgradeIsJudgedByTheLevelItReports) {
+TEST_F(ResearchRepliesTest, UpgradeOfAListedIdIsJudgedByTheLevelItReports) {
   struct Case {
     const char* name;
     const char* reply;
@@ -80,7 +80,8 @@ TEST_F(ResearchRepliesTest, UpgradeIsJudgedByTheLevelItReports) {
       {"raised level", "[0,0,2,11,4,40,6,1200,380,0,0]", u8"奇术升级成功", 380, 11, 40, 1200},
       {"level unchanged", "[5,0,2,10,4,40,6,1200,380,0,0]", u8"奇术升级失败", 500, 10, 30, 100},
       {"level lower", "[5,0,2,9,4,40,6,1200,380,0,0]", u8"奇术升级失败", 500, 10, 30, 100},
-      {"unlisted id", "[0,0,8,11,4,40,6,1200,380,0,0]", u8"奇术升级失败", 500, 10, 30, 100},
+      // Nothing to judge it by: taken as done, its points kept, no entry touched.
+      {"unlisted id", "[0,0,8,11,4,40,6,1200,380,0,0]", u8"奇术升级成功", 380, 10, 30, 100},
       {"too short", "[0,0,2,11,4,40,6,1200,380,0]", u8"", 500, 10, 30, 100},
   };
   for (const Case& c : cases) {
