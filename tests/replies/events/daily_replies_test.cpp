@@ -5,10 +5,13 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "automation/faction_incense.h"
 #include "core/account_session.h"
 #include "core/protocol.h"
+#include "core/request_routine.h"
 #include "replies/events/assistant_replies.h"
 #include "replies/events/get_peach_replies.h"
 #include "replies/events/pet_animal_replies.h"
@@ -267,11 +270,31 @@ TEST_F(DailyRepliesTest, PetFlowersAndBoxAwards) {
 
 // The box reply below every threshold only keeps the points; a short one not even those.
 TEST_F(DailyRepliesTest, BoxInformationBelowTheFirstBox) {
+  // An online link whose sends are recorded as they go out, so that a claim cannot be lost.
+  session_.connection.host = "game.example";
+  session_.connection.link_state = "online";
+  session_.connection.player_id = "5001";
+  std::vector<std::string> claims;
+  struct SinkScope {
+    explicit SinkScope(RequestSink sink) { SetRequestSinkForTests(std::move(sink)); }
+    ~SinkScope() { SetRequestSinkForTests(nullptr); }
+  } sink([&claims](AccountSession& s, const Bytes& frame) {
+    claims.push_back(s.connection.awaited_action + " " + ToHex(frame.substr(6)));
+    s.connection.wait_countdown = 0;
+    return true;
+  });
+
   Handle(&DispatchAssistantReply, "info", "[4,0,0,0,0,0,0,0,0,0]");
   EXPECT_EQ(session_.counters.activity_points, 4);
+  EXPECT_EQ(claims, std::vector<std::string>{});
   Handle(&DispatchAssistantReply, "info", "[120,0,0,0,0,0,0,0,0]");
   EXPECT_EQ(session_.counters.activity_points, 4);
+  EXPECT_EQ(claims, std::vector<std::string>{});
   EXPECT_EQ(log_.text, "");
+
+  // The link does carry claims: the first threshold opens the first box, and only it.
+  Handle(&DispatchAssistantReply, "info", "[5,0,0,0,0,0,0,0,0,0]");
+  EXPECT_EQ(claims, std::vector<std::string>{"get_award 01"});
 }
 
 TEST_F(DailyRepliesTest, RecognisedAndIgnoredRepliesChangeNothing) {
