@@ -39,9 +39,10 @@ bool ScrollSells(const Json& rules, int32_t scroll_id) {
   if (!IsNumber(reel.At(0))) return false;
   const std::string product = std::to_string(JsonToInt32(reel.At(0).get()));
   const Json row = g_game_data.items.Member(product);
-  if (!IsNumber(row.At(1))) return false;
+  // Without a type and a level the product is unknown: nothing says the rule covers it.
+  if (!IsNumber(row.At(1)) || !IsNumber(row.At(5))) return false;
   const int32_t type = JsonToInt32(row.At(1).get());
-  const double level = IsNumber(row.At(5)) ? JsonToDouble(row.At(5).get()) : 0;
+  const double level = JsonToDouble(row.At(5).get());
   if (type == kWeaponType) {
     // The first job whose rule exists decides, whether that rule sells or not.
     const Json jobs = g_game_data.equip_job.Member(product);

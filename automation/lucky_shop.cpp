@@ -49,8 +49,9 @@ bool IsWantedShopItem(const AccountSession& session, const LuckyShopGood& good) 
   }
   if (s.mystery_shop_extra_items.empty()) return false;
   // GBK-aware: a second byte "|" inside a character is no separator.
+  // An empty part ("a||b", a trailing "|") names no good.
   for (const std::string& name : GbkSplit(s.mystery_shop_extra_items, "|"))
-    if (name == good.name) return true;
+    if (!name.empty() && name == good.name) return true;
   return false;
 }
 
@@ -78,7 +79,8 @@ void RunLuckyShop(AccountSession& session) {
     const std::vector<LuckyShopGood>& goods = session.activity.lucky_shop_goods;
     if (k >= goods.size()) return;
     const LuckyShopGood good = goods[k];
-    if (good.available != 1) continue;
+    // A good the "Items" table does not know has no name and no price: never bought.
+    if (good.available != 1 || good.name.empty()) continue;
     if (session.player.coins < PriceOf(good) || !IsWantedShopItem(session, good)) continue;
     LogAccountLine(session, 1, "神秘商品:" + good.name);
     Item_buy_lucky_shop_item(session, town, good.item_id);

@@ -201,6 +201,61 @@ TEST_F(MerchantTest, TownAndGoodsListDecideWhatIsSent) {
   }
 }
 
+TEST_F(MerchantTest, GoodsTheTablesCannotNameAreNeverBought) {
+  // 4242 and 221 are not in "Items": no name, price 0. Category 1 (ticked) holds 221.
+  struct Case {
+    std::u8string extra;
+    const char* goods;
+    std::vector<std::string> sent;
+  } cases[] = {
+      {u8"回春丹|", "[[4242,1]]", {}},
+      {u8"||", "[[4242,1]]", {}},
+      {u8"|皘", "[[4242,1],[77,1]]", {"buy_lucky_shop_item [9003,77]"}},
+      {u8"", "[[221,1]]", {}},
+  };
+  for (const Case& c : cases) {
+    AccountSession& s = *session_;
+    s.settings.mystery_shop_extra_items = Gbk(c.extra);
+    s.player.coins = 1;
+    s.player.current_town = 3;
+    s.countdowns[CountdownSlot::mystery_merchant] = 0;
+    server_->Reply(kItem, "lucky_shop_item_list", std::string("[") + c.goods + ",0,600,0]");
+    server_->ClearRequests();
+    log_.TakeMessages();
+    RunLuckyShop(s);
+    std::vector<std::string> sent = {"lucky_shop_item_list [9003]"};
+    sent.insert(sent.end(), c.sent.begin(), c.sent.end());
+    EXPECT_EQ(server_->ActionsAndValues(), sent) << c.goods;
+    for (const std::string& message : log_.TakeMessages())
+      EXPECT_NE(message, Gbk(u8"神秘商品:")) << c.goods;
+  }
+}
+
+TEST_F(MerchantTest, AGoodIsBoughtWithExactlyItsPrice) {
+  // 86 costs 60 times 10, 1247 costs 100.
+  struct Case {
+    int64_t coins;
+    std::vector<std::string> bought;
+  } cases[] = {
+      {600, {"buy_lucky_shop_item [9003,86]", "buy_lucky_shop_item [9003,1247]"}},
+      {599, {"buy_lucky_shop_item [9003,1247]"}},
+      {100, {"buy_lucky_shop_item [9003,1247]"}},
+      {99, {}},
+  };
+  server_->Reply(kItem, "lucky_shop_item_list", "[[[86,1],[1247,1]],0,600,0]");
+  for (const Case& c : cases) {
+    AccountSession& s = *session_;
+    s.player.coins = c.coins;
+    s.player.current_town = 3;
+    s.countdowns[CountdownSlot::mystery_merchant] = 0;
+    server_->ClearRequests();
+    RunLuckyShop(s);
+    std::vector<std::string> sent = {"lucky_shop_item_list [9003]"};
+    sent.insert(sent.end(), c.bought.begin(), c.bought.end());
+    EXPECT_EQ(server_->ActionsAndValues(), sent) << c.coins;
+  }
+}
+
 TEST_F(MerchantTest, WantedGoods) {
   struct Case {
     const char* name;
@@ -217,6 +272,9 @@ TEST_F(MerchantTest, WantedGoods) {
       {"a longer name is another good", 0, u8"皘", {5, Gbk(u8"皘草"), 1, 1, 0}, false},
       {"no piece of a character matches", 0, u8"皘", {5, "", 1, 1, 0}, false},
       {"no piece of a character matches", 0, u8"皘", {5, "\xB0", 1, 1, 0}, false},
+      {"a trailing | names nothing", 0, u8"回春丹|", {4242, "", 1, 1, 0}, false},
+      {"|| names nothing", 0, u8"回春丹||皘", {4242, "", 1, 1, 0}, false},
+      {"a leading | names nothing", 0, u8"|皘", {4242, "", 1, 1, 0}, false},
   };
   for (const Case& c : cases) {
     AccountSession s;
@@ -312,11 +370,15 @@ TEST_F(ResearchUpgradeTest, UpgradesWhatSettingsLevelAndPointsAllow) {
   // An attack, three formations, the last beyond the player's level.
   const std::vector<Research> list = {
       {1, 1, 5, 1, 30}, {3, 2, 5, 1, 40}, {29, 2, 5, 20, 40}, {30, 2, 5, 60, 10}};
+  // An attack cheaper than the gate: the gate alone decides at 19 and 20 points.
+  std::vector<Research> cheap = list;
+  cheap.push_back({5, 1, 5, 1, 10});
   struct Case {
     const char* name;
     int points;
     int formations, formation_id, attacks, attack_id;
     std::vector<std::string> sent;
+    std::vector<Research> own_list = {};  // empty: the list above
   } cases[] = {
       {"every formation", 500, 1, 0, 0, 0,
        {"research_upgrade [3]", "research_upgrade [29]"}},
@@ -327,6 +389,8 @@ TEST_F(ResearchUpgradeTest, UpgradesWhatSettingsLevelAndPointsAllow) {
       {"points left after the first", 60, 1, 0, 0, 0, {"research_upgrade [3]"}},
       {"19 points", 19, 1, 0, 1, 0, {}},
       {"20 points: the walk runs but costs are above", 20, 1, 0, 1, 0, {}},
+      {"19 points, an upgrade of 10", 19, 1, 0, 1, 0, {}, cheap},
+      {"20 points open the gate", 20, 1, 0, 1, 0, {"research_upgrade [5]"}, cheap},
   };
   for (const Case& c : cases) {
     AccountSettings& s = session_->settings;
@@ -334,7 +398,7 @@ TEST_F(ResearchUpgradeTest, UpgradesWhatSettingsLevelAndPointsAllow) {
     s.research_formation_id = c.formation_id;
     s.research_attacks = c.attacks;
     s.research_attack_id = c.attack_id;
-    Load(list, c.points);
+    Load(c.own_list.empty() ? list : c.own_list, c.points);
     RunResearchUpgrade(*session_);
     EXPECT_EQ(server_->ActionsAndValues(), c.sent) << c.name;
   }
@@ -424,14 +488,20 @@ class AutoSellTest : public ItemsE2eTest {
   void SetUp() override {
     ItemsE2eTest::SetUp();
     // Scrolls 2001-2004 make a level-60 helmet, a level-61 helmet, a level-80 weapon of jobs 3
-    // and 1, and a level-80 weapon of jobs 1 and 2; 600 is no scroll.
-    g_game_data.reel_product_data =
-        ParseJson(R"({"2001":[3001],"2002":[3002],"2003":[3003],"2004":[3004]})");
+    // and 1, and a level-80 weapon of jobs 1 and 2; 600 is no scroll. The tables know too
+    // little of 2005-2009: a helmet without a level, a helmet whose level is a text, a
+    // product "Items" lacks, a scroll without product data, and product data without a number.
+    g_game_data.reel_product_data = ParseJson(
+        R"({"2001":[3001],"2002":[3002],"2003":[3003],"2004":[3004],"2005":[3005],)"
+        R"("2006":[3006],"2007":[3007],"2009":["3001"]})");
     g_game_data.items = GbkJson(
         u8R"({"2001":["头盔卷",1002],"2002":["高盔卷",1002],"2003":["剑卷",1002],)"
         u8R"("2004":["刀卷",1002],"600":["石头",8],)"
+        u8R"("2005":["神盔卷",1002],"2006":["字盔卷",1002],"2007":["无名卷",1002],)"
+        u8R"("2008":["空卷",1002],"2009":["字卷",1002],)"
         u8R"("3001":["头盔",1,0,0,0,60],"3002":["高盔",1,0,0,0,61],)"
-        u8R"("3003":["剑",2,0,0,0,80],"3004":["刀",2,0,0,0,80]})");
+        u8R"("3003":["剑",2,0,0,0,80],"3004":["刀",2,0,0,0,80],)"
+        u8R"("3005":["神盔",1],"3006":["字盔",1,0,0,0,"10"]})");
     g_game_data.equip_job = ParseJson(R"({"3003":[3,1],"3004":[1,2]})");
     server_->AnswerWith(kItem, "get_player_pack_item_list", [this](const FakeRequest&) {
       return FakeAnswer{
@@ -455,6 +525,8 @@ TEST_F(AutoSellTest, RulesDecideWhichScrollsAreSold) {
   // Entry ids 1-4 hold scrolls 2001-2004, entry 5 a stone.
   const std::vector<PackItem> pack = {
       {1, 2001, 11}, {2, 2002, 12}, {3, 2003, 13}, {4, 2004, 14}, {5, 600, 15}};
+  const std::vector<PackItem> unknown = {
+      {6, 2005, 16}, {7, 2006, 17}, {8, 2007, 18}, {9, 2008, 19}, {10, 2009, 20}};
   struct Case {
     const char* rules;
     std::vector<PackItem> pack;
@@ -470,6 +542,14 @@ TEST_F(AutoSellTest, RulesDecideWhichScrollsAreSold) {
       {R"({"1":[true,99]})", {{5, 600, 15}}, {"get_player_pack_item_list []"}},
       {R"({"1":[false,99],"21":[false,99]})", pack, {}},
       {R"({"1":[true],"4":"x"})", pack, {}},
+      // Only true enables a rule; "4" keeps the pass going so that the helmet rule decides.
+      {R"({"1":[1,60],"4":[true,99]})", pack, {"get_player_pack_item_list []"}},
+      {R"({"1":["true",60],"21":[1,80],"4":[true,99]})", pack,
+       {"get_player_pack_item_list []"}},
+      {R"({"1":[1,60]})", pack, {}},
+      // What the tables cannot tell is never sold, however high the rule.
+      {R"({"1":[true,10]})", unknown, {"get_player_pack_item_list []"}},
+      {R"({"1":[true,99]})", unknown, {"get_player_pack_item_list []"}},
   };
   for (const Case& c : cases) {
     session_->settings.scroll_sell_rules = ParseJson(c.rules);
