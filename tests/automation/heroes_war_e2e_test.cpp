@@ -458,7 +458,9 @@ TEST_F(HeroesWarE2eTest, CanJoinNoticeJoinsARunningAccountOnly) {
     } else {
       ASSERT_TRUE(WaitPumpingUntil([&] { return war().joined == 0; }, 10000)) << c.name;
     }
-    WaitPumping(100);
+    // The notice has been handled; a join it started has been answered by the time its fiber
+    // ends.
+    ASSERT_TRUE(WaitForFibers()) << c.name;
     EXPECT_EQ(Sent(), c.joins ? std::vector<std::string>{"join_heroes_war"}
                               : std::vector<std::string>{})
         << c.name;
