@@ -31,9 +31,7 @@ void RunGetPeach(AccountSession& session) {
   if (ref.Gone() || !PeachesToPick(session)) return;
   Player_get_player_war_cd_time(session, kPeachWar);
   if (ref.Gone()) return;
-  // Another routine's cool-down request during the wait took the reply's slot: the peach's own
-  // cool-down is then unknown, and a pick now could fall inside it.
-  if (session.activity.war_activity != kPeachWar) return;
+  // The reply went to the slot of the query it answers, whatever other routine asked meanwhile.
   if (session.countdowns[CountdownSlot::peach_war] != 0) return;
   GetPeach_get_peach(session);
 }

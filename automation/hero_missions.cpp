@@ -5,30 +5,16 @@
 
 #include "automation/auto_sell.h"
 #include "automation/mission_fight.h"
+#include "automation/start_time_gate.h"
 #include "core/account_session.h"
 #include "core/feature_guard.h"
-#include "core/game_clock.h"
 #include "core/session_ref.h"
-#include "platform/gbk_text.h"
 #include "requests/hero_mission_requests.h"
 
 namespace {
 
 constexpr int32_t kMinimumPower = 5;
 constexpr int kPauseAfterMissionMs = 500;
-
-// "hh:mm": open from that time of the game day until midnight; a text without ":" opens at 00:00.
-bool StartTimeReached(const AccountSession& session, const std::string& start_time) {
-  int32_t hour = 0;
-  int32_t minute = 0;
-  const size_t colon = start_time.find(':');
-  if (colon != std::string::npos) {
-    hour = TextToInt32(std::string_view(start_time).substr(0, colon));
-    minute = TextToInt32(std::string_view(start_time).substr(colon + 1));
-  }
-  const GameTime now = SessionGameTime(session);
-  return !(now.hour < hour || (now.hour == hour && now.minute < minute));
-}
 
 }  // namespace
 
@@ -41,7 +27,7 @@ void RunHeroMissions(AccountSession& session) {
   if (!settings.auto_hero_missions || session.flags.hero_missions_done != 0 ||
       session.player.power < kMinimumPower)
     return;
-  if (settings.hero_mission_timed && !StartTimeReached(session, settings.hero_mission_start_time))
+  if (!StartTimeGateOpen(session, settings.hero_mission_timed, settings.hero_mission_start_time))
     return;
 
   std::vector<int32_t> towns;

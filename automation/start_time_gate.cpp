@@ -4,12 +4,15 @@
 #include "core/game_clock.h"
 #include "platform/gbk_text.h"
 
+StartTime ParseStartTime(std::string_view text) {
+  const size_t colon = text.find(':');
+  if (colon == std::string_view::npos) return {};
+  return {TextToInt32(text.substr(0, colon)), TextToInt32(text.substr(colon + 1))};
+}
+
 bool StartTimeGateOpen(const AccountSession& session, int32_t timed, std::string_view start_time) {
   if (!timed) return true;
-  const size_t colon = start_time.find(':');
-  const int32_t hour = TextToInt32(start_time.substr(0, colon));
-  const int32_t minute =
-      colon == std::string_view::npos ? 0 : TextToInt32(start_time.substr(colon + 1));
+  const StartTime start = ParseStartTime(start_time);
   const GameTime now = SessionGameTime(session);
-  return now.hour > hour || (now.hour == hour && now.minute >= minute);
+  return now.hour > start.hour || (now.hour == start.hour && now.minute >= start.minute);
 }

@@ -41,12 +41,7 @@ void RunTower(AccountSession& session) {
     return;
   }
   Player_get_player_war_cd_time(session, kTowerWarActivity);
-  if (ref.Gone()) return;
-  // Another routine's cool-down query during the wait takes the reply's slot: without a reply
-  // known to be the tower's, no challenge.
-  if (session.activity.war_activity != kTowerWarActivity ||
-      session.countdowns[CountdownSlot::tower_war] != 0)
-    return;
+  if (ref.Gone() || session.countdowns[CountdownSlot::tower_war] != 0) return;
   if (tower.defeats > kDefeatsBeforeReset && tower.resets_left > 0 && tower.reset_cost == 0) {
     Tower_reset_layer(session);
     if (ref.Gone()) return;

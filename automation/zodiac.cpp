@@ -26,8 +26,6 @@ void RunZodiac(AccountSession& session) {
   if (ref.Gone() || session.player.level >= session.activity.zodiac_level) return;
   Player_get_player_war_cd_time(session, kZodiacWar);
   if (ref.Gone()) return;
-  // As for the peach: a reply that may have gone to another routine's slot tells nothing.
-  if (session.activity.war_activity != kZodiacWar) return;
   if (session.countdowns[CountdownSlot::zodiac_war] != 0) return;
   Zodiac_challenge(session);
 }

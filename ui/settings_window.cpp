@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -98,6 +99,30 @@ class PageStack {
 };
 
 QLabel* Label(const char16_t* text) { return new QLabel(Q(text)); }
+
+// A start time "H:MM" (hour 0-23, minutes 00-59) and nothing else, so that no text reaches a
+// gate that reads otherwise than it looks. A time typed in part is completed on leaving the box
+// and on saving: "20" and "20:" give "20:00", "7:5" gives "7:05".
+class StartTimeValidator : public QRegularExpressionValidator {
+ public:
+  explicit StartTimeValidator(QObject* parent)
+      : QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("([01]?[0-9]|2[0-3]):[0-5][0-9]")), parent) {}
+  void fixup(QString& input) const override {
+    const qsizetype colon = input.indexOf(u':');
+    const QString hour = colon < 0 ? input : input.left(colon);
+    const QString minute = colon < 0 ? QString() : input.mid(colon + 1);
+    QString whole = (hour.isEmpty() ? QStringLiteral("0") : hour) + u':' +
+                    minute.rightJustified(2, u'0');
+    int position = 0;
+    if (validate(whole, position) == Acceptable) input = whole;
+  }
+};
+
+QLineEdit* TimeBox(QLineEdit* box) {
+  box->setValidator(new StartTimeValidator(box));
+  return box;
+}
 
 QStringList Items(std::initializer_list<const char16_t*> texts) {
   QStringList list;
@@ -331,7 +356,7 @@ void SettingsWindow::BuildBasicPage2(QWidget* page) {
           {Position(u"取经使者框", envoys, 0, &S::take_bible_envoy), 70},
           {Label(u"白马以外需元宝刷新"), 110},
           {Check(u"取经定时框", u"定时", &S::take_bible_timed), 48},
-          {Text(u"取经时间框", u"23:00", &S::take_bible_start_time), 50}});
+          {TimeBox(Text(u"取经时间框", u"23:00", &S::take_bible_start_time)), 50}});
   stack.Close(take, tp.y() + 2);
 
   QGroupBox* rob = stack.Group(u"拦截设置");
@@ -383,7 +408,7 @@ void SettingsWindow::BuildBasicPage2(QWidget* page) {
           {Label(u"战败数:"), 44},
           {Number(u"六道战败数框", u"10", &S::tower_max_defeats), 30}});
   wp.Row({{Check(u"六道定时框", u"定时", &S::tower_timed), 48},
-          {Text(u"六道时间框", u"23:00", &S::tower_start_time), 50}});
+          {TimeBox(Text(u"六道时间框", u"23:00", &S::tower_start_time)), 50}});
   stack.Close(tower, wp.y() + 2);
 }
 
@@ -485,7 +510,7 @@ void SettingsWindow::BuildBattlePage(QWidget* page) {
   margin->setParent(arena);
   margin->setGeometry(206, 16, 34, 20);
   ap.Row({{Check(u"竞技定时框", u"定时", &S::arena_timed), 48},
-          {Text(u"竞技时间框", u"23:00", &S::arena_start_time), 50}});
+          {TimeBox(Text(u"竞技时间框", u"23:00", &S::arena_start_time)), 50}});
   stack.Close(arena, ap.y() + 2);
 
   QGroupBox* hero = stack.Group(u"英雄副本-[只打已经通过的英雄副本]");
@@ -495,7 +520,7 @@ void SettingsWindow::BuildBattlePage(QWidget* page) {
           {Label(u"起始城市："), 60},
           {hero_town_combo_, 90},
           {Check(u"英雄定时框", u"定时", &S::hero_mission_timed), 48},
-          {Text(u"英雄时间框", u"23:00", &S::hero_mission_start_time), 50}});
+          {TimeBox(Text(u"英雄时间框", u"23:00", &S::hero_mission_start_time)), 50}});
   stack.Close(hero, hp.y() + 2);
 
   QGroupBox* main = stack.Group(u"主线副本");
@@ -512,7 +537,7 @@ void SettingsWindow::BuildBattlePage(QWidget* page) {
   mp.Row({{Label(u"预留体力："), 60},
           {Number(u"主线体力框", u"0", &S::main_mission_energy_reserve), 40},
           {Check(u"主线定时框", u"定时", &S::main_mission_timed), 48},
-          {Text(u"主线时间框", u"23:00", &S::main_mission_start_time), 50}});
+          {TimeBox(Text(u"主线时间框", u"23:00", &S::main_mission_start_time)), 50}});
   auto* frame = new QFrame;
   frame->setObjectName(Q(u"外形框1"));
   Placer fp(frame, 0);
@@ -730,9 +755,13 @@ void SettingsWindow::StoreControls(AccountSettings& s) const {
       case Rule::kNumber:
         s.*b.number = NumberOf(static_cast<QLineEdit*>(b.widget)->text());
         break;
-      case Rule::kText:
-        s.*b.text = QStringToText(static_cast<QLineEdit*>(b.widget)->text());
+      case Rule::kText: {
+        const auto* box = static_cast<QLineEdit*>(b.widget);
+        QString text = box->text();
+        if (box->validator() && !box->hasAcceptableInput()) box->validator()->fixup(text);
+        s.*b.text = QStringToText(text);
         break;
+      }
       case Rule::kPosition:
         s.*b.number = static_cast<QComboBox*>(b.widget)->currentIndex() - b.offset;
         break;

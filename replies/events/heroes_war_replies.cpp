@@ -172,12 +172,12 @@ void OnHeroesWar_get_war_result(AccountSession& session, const Json& reply) {
     LogAccountLine(session, 1, "群英战胜利,声望+" + gains);
   else
     LogAccountLine(session, 1, "群英战挑战结果异常");
-  RunInOwnFiber(session, [](AccountSession& s) {
-    SessionRef ref(s);
-    HeroesWar_finish_war(s);
-    if (ref.Gone()) return;
-    Player_get_player_war_cd_time(s, kHeroesWarActivity);
-  });
+  // Waited for here, in the reply's own fiber: the notice that asked for the result goes on only
+  // after this chain, and later replies are handled meanwhile.
+  SessionRef ref(session);
+  HeroesWar_finish_war(session);
+  if (ref.Gone()) return;
+  Player_get_player_war_cd_time(session, kHeroesWarActivity);
 }
 
 void OnHeroesWar_join_heroes_war(AccountSession& session, const Json& reply) {

@@ -1,8 +1,6 @@
 // The treasure hunt, the tower and the arena against small models on the fake game server.
 #include <gtest/gtest.h>
 
-#include <QTimer>
-
 #include <memory>
 #include <mutex>
 #include <string>
@@ -15,7 +13,9 @@
 #include "core/game_clock.h"
 #include "core/protocol.h"
 #include "core/request_routine.h"
+#include "platform/fiber.h"
 #include "platform/wait_pumping.h"
+#include "requests/player_requests.h"
 #include "tests/fakes/fake_game_server.h"
 #include "tests/fakes/fake_link.h"
 #include "tests/support/test_doubles.h"
@@ -235,31 +235,42 @@ TEST_F(TowerTest, TheWarCoolDownHoldsTheChallengeBack) {
   EXPECT_EQ(Sent(kTower), std::vector<std::string>{"get_tower_info"});
   EXPECT_EQ(session_->countdowns[CountdownSlot::tower_war], 30);
 
-  // Another routine's cool-down query answered during the tower's wait takes the slot.
+  // Another routine asks its own cool-down while the tower's query waits, and the server answers
+  // the tower's query (30) before the other one (0): the tower's 30 holds the challenge back.
   server_->ClearRequests();
-  session_->countdowns[CountdownSlot::tower_war] = 0;
-  server_->Answer(kPlayer, "get_player_war_cd_time",
-                  {{FakeSend{server_->Frame(kPlayer, "get_player_war_cd_time", "[0]"), 1, 200}}});
-  server_->AnswerWith(kTower, "get_tower_info", [this](const FakeRequest&) {
-    return FakeAnswer{FakeSend{server_->Frame(kTower, "get_tower_info", "[0,5,24,0,1,0,0]")}};
+  session_->countdowns = Countdowns{};
+  session_->countdowns[CountdownSlot::heroes_war] = 5;
+  auto count = std::make_shared<int>(0);  // touched on the server's thread only
+  server_->AnswerWith(kPlayer, "get_player_war_cd_time", [this, count](const FakeRequest&) {
+    if (++*count == 1) return FakeAnswer{};
+    return FakeAnswer{FakeSend{server_->Frame(kPlayer, "get_player_war_cd_time", "[30]") +
+                               server_->Frame(kPlayer, "get_player_war_cd_time", "[0]")}};
   });
-  QTimer::singleShot(50, [this] { session_->activity.war_activity = 23; });
-  RunTower(*session_);
+  StartFiber([this] { RunTower(*session_); });
+  ASSERT_TRUE(server_->WaitForRequest(kPlayer, "get_player_war_cd_time"));
+  StartFiber([this] { Player_get_player_war_cd_time(*session_, 23); });
+  ASSERT_TRUE(WaitForFibers());
+  EXPECT_EQ(server_->CountOf(kPlayer, "get_player_war_cd_time"), 2);
   EXPECT_EQ(server_->CountOf(kTower, "start_challenge"), 0);
+  EXPECT_EQ(session_->countdowns[CountdownSlot::tower_war], 30);
+  EXPECT_EQ(session_->countdowns[CountdownSlot::heroes_war], 0);
 }
 
 TEST_F(TowerTest, TheStartTimeAndTheLevelGateThePass) {
   struct Case {
     const char* name;
+    const char* start;
     int level;
     int hour, minute;
     bool runs;
-  } cases[] = {{"19:59", 50, 19, 59, false}, {"20:00", 50, 20, 0, true},
-               {"23:59", 50, 23, 59, true},  {"level 44", 44, 21, 0, false}};
+  } cases[] = {{"19:59", "20:00", 50, 19, 59, false}, {"20:00", "20:00", 50, 20, 0, true},
+               {"23:59", "20:00", 50, 23, 59, true},  {"level 44", "20:00", 44, 21, 0, false},
+               // A text without ":" names 00:00.
+               {"2030 at 00:00", "2030", 50, 0, 0, true}, {"20 at 00:00", "20", 50, 0, 0, true}};
   session_->settings.tower_timed = 1;
-  session_->settings.tower_start_time = "20:00";
   for (const Case& c : cases) {
     server_->ClearRequests();
+    session_->settings.tower_start_time = c.start;
     session_->player.level = c.level;
     session_->connection.server_time = GameDayStart(19000) + c.hour * 3600 + c.minute * 60;
     RunTower(*session_);

@@ -17,6 +17,7 @@
 #include "automation/qzone_login_gift.h"
 #include "automation/roll_cake.h"
 #include "automation/send_flower.h"
+#include "automation/tower.h"
 #include "automation/travel_event.h"
 #include "automation/worship_mars.h"
 #include "automation/yellow_gift.h"
@@ -24,6 +25,7 @@
 #include "core/account_list.h"
 #include "core/feature_guard.h"
 #include "core/protocol.h"
+#include "platform/fiber.h"
 #include "platform/wait_pumping.h"
 #include "requests/player_requests.h"
 #include "tests/fakes/fake_game_server.h"
@@ -521,69 +523,123 @@ TEST_F(PeachTest, NothingAtTheReserveTheLimitOrInTheCoolDown) {
   }
 }
 
-// Another routine's cool-down request during the peach's wait takes the reply's slot.
-TEST_F(PeachTest, ForeignCoolDownRequestDuringTheWaitEndsThePass) {
-  cooldown_pause_ms_ = 300;
-  QTimer other;
-  QObject::connect(&other, &QTimer::timeout, [&] {
-    if (server_->CountOf(kPlayer, "get_player_war_cd_time") < 1) return;
-    other.stop();
-    Player_get_player_war_cd_time(*session_, 23);
+// ---- Cool-down queries of two routines outstanding together
+
+// The server answers the war cool-down queries in the order they came, the first only once the
+// second is there, so that both wait together: each routine must act on the answer to its own.
+void AnswerTwoCoolDownQueriesTogether(FakeGameServer& server, int first, int second) {
+  auto count = std::make_shared<int>(0);  // touched on the server's thread only
+  server.AnswerWith(kPlayer, "get_player_war_cd_time", [&server, first, second, count](
+                                                            const FakeRequest&) {
+    if (++*count == 1) return FakeAnswer{};
+    const char* action = "get_player_war_cd_time";
+    return FakeAnswer{FakeSend{server.Frame(kPlayer, action, "[" + std::to_string(first) + "]") +
+                               server.Frame(kPlayer, action, "[" + std::to_string(second) + "]")}};
   });
-  other.start(10);
-  session_->counters.peaches_left = 3;
-  RunGetPeach(*session_);
-  WaitPumping(200);
-  EXPECT_EQ(server_->CountOf(kPeach, "get_peach"), 0);
-  EXPECT_EQ(Records(*server_),
-            (Strings{"GetPeach.peach_info []", "GetPeach.player_info []",
-                     "Player.get_player_war_cd_time [17]", "Player.get_player_war_cd_time [23]"}));
+}
+
+TEST_F(DailyTest, EachRoutineActsOnTheAnswerToItsOwnCoolDownQuery) {
+  struct Routine {
+    const char* name;
+    void (*run)(AccountSession&);
+    const char* fight;  // the module and action of its fight
+  };
+  const Routine peach{"peach", RunGetPeach, "GetPeach.get_peach"};
+  const Routine zodiac{"zodiac", RunZodiac, "Zodiac.challenge"};
+  const Routine tower{"tower", RunTower, "Tower.start_challenge"};
+  struct Case {
+    Routine first;  // asks first; the second asks while the first still waits
+    int first_seconds;
+    Routine second;
+    int second_seconds;
+  } cases[] = {
+      {peach, 0, tower, 30}, {peach, 60, tower, 0}, {zodiac, 0, tower, 30},
+      {tower, 0, peach, 30}, {tower, 30, zodiac, 0},
+  };
+  server_->SetZeroReplies(true);
+  server_->Reply(kPeach, "peach_info", "[0,3]");
+  server_->Reply(kPeach, "player_info", "[0,0,0]");
+  server_->Reply(kPeach, "get_peach", "[0,1,[],0]");
+  server_->Reply(kZodiac, "zodiac_info", "[0,0,0,0,100,0,0]");
+  server_->Reply(kZodiac, "challenge", "[0,0,0,0,0,[]]");
+  server_->Reply("Mod_Tower_Base", "get_tower_info", "[0,5,24,0,1,0,0]");
+  AccountSettings& s = session_->settings;
+  s.auto_get_peach = s.auto_zodiac = s.auto_tower = 1;
+  s.peach_reserve = 2;
+  s.peach_max_defeats = s.tower_max_defeats = 10;
+  session_->player.level = 90;
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.first.name) + " then " + c.second.name;
+    Restart();
+    session_->counters.peaches_left = 3;
+    session_->countdowns = Countdowns{};
+    AnswerTwoCoolDownQueriesTogether(*server_, c.first_seconds, c.second_seconds);
+    StartFiber([&] { c.first.run(*session_); });
+    ASSERT_TRUE(server_->WaitForRequest(kPlayer, "get_player_war_cd_time")) << what;
+    StartFiber([&] { c.second.run(*session_); });
+    ASSERT_TRUE(WaitForFibers()) << what;
+    const Strings records = Records(*server_);
+    auto fought = [&records](const Routine& r) {
+      const std::string fight = std::string(r.fight) + " ";
+      return std::count_if(records.begin(), records.end(),
+                           [&fight](const std::string& x) { return x.starts_with(fight); });
+    };
+    EXPECT_EQ(server_->CountOf(kPlayer, "get_player_war_cd_time"), 2) << what;
+    EXPECT_EQ(fought(c.first), c.first_seconds == 0 ? 1 : 0) << what;
+    EXPECT_EQ(fought(c.second), c.second_seconds == 0 ? 1 : 0) << what;
+  }
 }
 
 // ---- Zodiac
 
 TEST_F(DailyTest, ZodiacChallengesBelowItsLevel) {
+  const Strings challenge = {"Zodiac.zodiac_info []", "Player.get_player_war_cd_time [20]",
+                             "Zodiac.challenge []"};
   struct Case {
     const char* what;
     int32_t level;
     int zodiac_level;
     int code;
+    int32_t defeats_before;  // of a limit of 10
+    int32_t war_before;      // the zodiac's cool-down before the pass
+    int32_t on;
     Strings records;
     std::string log;
     int32_t defeats_after;
-    int32_t cooldown_after;
+    int32_t war_after;
+    int32_t battle_after;
   } cases[] = {
-      {"level 89", 89, 100, 0, {}, "", 2, 0},
-      {"not below", 90, 90, 0, {"Zodiac.zodiac_info []"}, "", 2, 0},
-      {"won", 90, 100, 0,
-       {"Zodiac.zodiac_info []", "Player.get_player_war_cd_time [20]", "Zodiac.challenge []"},
-       Lines({u8"生肖挑战成功"}), 0, 0},
-      {"lost", 90, 100, 1,
-       {"Zodiac.zodiac_info []", "Player.get_player_war_cd_time [20]", "Zodiac.challenge []"},
-       Lines({u8"生肖挑战失败"}), 3, 0},
-      {"too early", 90, 100, 5,
+      {"level 89", 89, 100, 0, 2, 0, 1, {}, "", 2, 0, 0},
+      {"not below", 90, 90, 0, 2, 0, 1, {"Zodiac.zodiac_info []"}, "", 2, 0, 0},
+      {"won", 90, 100, 0, 2, 0, 1, challenge, Lines({u8"生肖挑战成功"}), 0, 0, 0},
+      {"lost", 90, 100, 1, 2, 0, 1, challenge, Lines({u8"生肖挑战失败"}), 3, 0, 0},
+      {"too early", 90, 100, 5, 2, 0, 1,
        {"Zodiac.zodiac_info []", "Player.get_player_war_cd_time [20]", "Zodiac.challenge []",
         "Player.get_player_war_cd_time [20]"},
-       Lines({u8"生肖挑战时间未到"}), 2, 300},
+       Lines({u8"生肖挑战时间未到"}), 2, 300, 300},
+      {"9 of 10 defeats", 90, 100, 1, 9, 0, 1, challenge, Lines({u8"生肖挑战失败"}), 10, 0, 0},
+      {"10 of 10 defeats", 90, 100, 0, 10, 0, 1, {}, "", 10, 0, 0},
+      {"cool-down running", 90, 100, 0, 2, 30, 1, {}, "", 2, 30, 0},
+      {"switched off", 90, 100, 0, 2, 0, 0, {}, "", 2, 0, 0},
   };
-  session_->settings.auto_zodiac = 1;
   session_->settings.peach_max_defeats = 10;
   for (const Case& c : cases) {
     Restart();
     server_->Reply(kZodiac, "zodiac_info", "[0,0,0,0," + std::to_string(c.zodiac_level) + ",0,0]");
     server_->Reply(kZodiac, "challenge", "[" + std::to_string(c.code) + ",0,0,0,0,[]]");
     server_->ReplySequence(kPlayer, "get_player_war_cd_time", {"[0]", "[300]"});
+    session_->settings.auto_zodiac = c.on;
     session_->player.level = c.level;
-    session_->counters.zodiac_defeats = 2;
-    session_->countdowns[CountdownSlot::zodiac_war] = 0;
+    session_->counters.zodiac_defeats = c.defeats_before;
+    session_->countdowns[CountdownSlot::zodiac_war] = c.war_before;
     session_->countdowns[CountdownSlot::battle] = 0;
     RunZodiac(*session_);
     WaitPumping(100);
     EXPECT_EQ(Records(*server_), c.records) << c.what;
     EXPECT_EQ(Untimed(log_.text), c.log) << c.what;
     EXPECT_EQ(session_->counters.zodiac_defeats, c.defeats_after) << c.what;
-    EXPECT_EQ(session_->countdowns[CountdownSlot::zodiac_war], c.cooldown_after) << c.what;
-    EXPECT_EQ(session_->countdowns[CountdownSlot::battle], c.cooldown_after) << c.what;
+    EXPECT_EQ(session_->countdowns[CountdownSlot::zodiac_war], c.war_after) << c.what;
+    EXPECT_EQ(session_->countdowns[CountdownSlot::battle], c.battle_after) << c.what;
   }
 }
 
@@ -596,6 +652,10 @@ struct DiceModel {
   bool rerolls_fall = true;
   size_t next = 0;
   bool in_turn = false;
+  // The reply code of each throw in turn, 0 after the end; -1: no reply at all. A refused or
+  // unanswered throw changes no count.
+  std::vector<int> codes = {};
+  size_t throws = 0;
 };
 
 class DiceTest : public DailyTest {
@@ -612,6 +672,12 @@ class DiceTest : public DailyTest {
     });
     f.AnswerWith(kDice, "roll", [this, &f](const FakeRequest&) {
       std::lock_guard lock(mutex_);
+      const size_t n = model_.throws++;
+      const int code = n < model_.codes.size() ? model_.codes[n] : 0;
+      if (code < 0) return FakeAnswer{};
+      if (code > 0)
+        return FakeAnswer{FakeSend{
+            f.Frame(kDice, "roll", "[" + std::to_string(code) + ",0,0,0,0,0,0,0,0]")}};
       if (!model_.in_turn) {
         --model_.rolls;
         model_.in_turn = true;
@@ -670,6 +736,24 @@ TEST_F(DiceTest, ChangeLuckThrowsAreBoundedByTheCountAtTheTurnsStart) {
   Play(DiceModel{1, 2, {1}, false}, 3);
   EXPECT_EQ(Records(*server_), Dice({"get_state", "get_count", "roll", "roll", "get_count", "roll",
                                      "get_count", "get_award"}));
+}
+
+// A change-luck throw without a successful reply ends the turn's throwing, and the turn's award
+// is still asked for.
+TEST_F(DiceTest, AThrowWithoutASuccessfulReplyStillTakesTheAward) {
+  const int not_enough_ingot = 2;
+  const struct {
+    const char* what;
+    int code;
+  } cases[] = {{"refused", not_enough_ingot}, {"unanswered", -1}};
+  for (const auto& c : cases) {
+    Restart();
+    DiceModel model{1, 2, {1}};
+    model.codes = {0, c.code};
+    Play(model, 3);
+    EXPECT_EQ(Records(*server_), Dice({"get_state", "get_count", "roll", "roll", "get_award"}))
+        << c.what;
+  }
 }
 
 TEST_F(DiceTest, NothingBelowLevel69) {

@@ -277,7 +277,8 @@ TEST_F(EscortTest, TheNewEscortPushAppendsAndRunsOnePass) {
   ASSERT_TRUE(WaitPumpingUntil([&] { return session_->activity.escorts.size() == 2; }, 5000));
   EXPECT_EQ(session_->activity.escorts[0].player_id, 701);
   EXPECT_EQ(session_->activity.escorts[1].envoy, 2);
-  WaitPumping(500);
+  // The push has been handled; a pass it started would have sent all it sends by its end.
+  ASSERT_TRUE(WaitForFibers());
   EXPECT_TRUE(Sent().empty());
 
   struct Case {
@@ -303,7 +304,16 @@ TEST_F(EscortTest, TheNewEscortPushAppendsAndRunsOnePass) {
     session_->counters.intercepts_left = 5;
     SetRowState(1, Gbk(c.row));
     Push(c.push);
-    WaitPumping(1500);
+    // Handled when the pass it starts has opened the panel, or when a stopped account has only
+    // taken the escorts; a pass started either way has ended with the fibers.
+    ASSERT_TRUE(WaitPumpingUntil(
+        [&] {
+          return c.opens ? server_->CountOf(kBible, "open_take_bible") >= 1
+                         : session_->activity.escorts.size() == 2;
+        },
+        10000))
+        << c.name;
+    ASSERT_TRUE(WaitForFibers()) << c.name;
     EXPECT_EQ(server_->CountOf(kBible, "open_take_bible"), c.opens) << c.name;
     if (c.opens == 0) {
       EXPECT_EQ(session_->activity.escorts.size(), 2u) << c.name;

@@ -3,6 +3,7 @@
 // that run out, a war cool-down per activity, war windows and joins taken only inside a window.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -44,6 +45,22 @@ struct WarModel {
   int coins = 500;
   // The next cool-down reply comes after a round report naming the account.
   bool report_before_cooldown = false;
+  // The result chain's answers (result, finish, cool-down) go out this long after their
+  // requests; requests that came while the answer before them was still due are listed.
+  int answer_delay_ms = 0;
+  std::chrono::steady_clock::time_point answer_due;
+  std::vector<std::string> early;
+
+  // With the lock held.
+  FakeAnswer Paced(const FakeRequest& r, FakeAnswer answer) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now < answer_due) early.push_back(r.action + r.values);
+    if (answer_delay_ms > 0) {
+      for (FakeSend& send : answer) send.pause_ms = answer_delay_ms;
+      answer_due = now + std::chrono::milliseconds(answer_delay_ms);
+    }
+    return answer;
+  }
 };
 
 class HeroesWarE2eTest : public ::testing::Test {
@@ -79,6 +96,9 @@ class HeroesWarE2eTest : public ::testing::Test {
       model_.windows = {{kNow - 60, kNow + 3600}};
       model_.fame = 2;
       model_.report_before_cooldown = false;
+      model_.answer_delay_ms = 0;
+      model_.answer_due = {};
+      model_.early.clear();
     }
     AccountSession& s = *session_;
     s.connection.player_id = "812";
@@ -143,9 +163,10 @@ class HeroesWarE2eTest : public ::testing::Test {
       Bytes before;
       if (std::exchange(m->report_before_cooldown, false))
         before = server->Frame(kWar, "notify_report", own_report);
-      return FakeAnswer{
-          FakeSend{before + server->Frame(kPlayer, "get_player_war_cd_time",
-                                          "[" + std::to_string(m->cooldowns[activity]) + "]")}};
+      return m->Paced(r, FakeAnswer{FakeSend{
+                             before + server->Frame(kPlayer, "get_player_war_cd_time",
+                                                    "[" + std::to_string(m->cooldowns[activity]) +
+                                                        "]")}});
     });
     server->AnswerWith(kWar, "join_heroes_war", [reply, m](const FakeRequest&) {
       std::lock_guard lock(m->mutex);
@@ -162,14 +183,16 @@ class HeroesWarE2eTest : public ::testing::Test {
       }
       return reply(kWar, "get_heroes_open_time", "[0,[" + windows + "]]");
     });
-    server->AnswerWith(kWar, "get_war_result", [reply, m](const FakeRequest&) {
+    server->AnswerWith(kWar, "get_war_result", [reply, m](const FakeRequest& r) {
       std::lock_guard lock(m->mutex);
-      return reply(kWar, "get_war_result",
-                   "[[]," + std::to_string(m->fame) + "," + std::to_string(m->coins) +
-                       ",0,0,0,0,0,0]");
+      return m->Paced(r, reply(kWar, "get_war_result",
+                               "[[]," + std::to_string(m->fame) + "," + std::to_string(m->coins) +
+                                   ",0,0,0,0,0,0]"));
     });
-    server->AnswerWith(kWar, "finish_war",
-                       [reply](const FakeRequest&) { return reply(kWar, "finish_war", "[]"); });
+    server->AnswerWith(kWar, "finish_war", [reply, m](const FakeRequest& r) {
+      std::lock_guard lock(m->mutex);
+      return m->Paced(r, reply(kWar, "finish_war", "[]"));
+    });
   }
 
   // The requests so far, purchases and cool-down queries with their argument.
@@ -360,14 +383,20 @@ TEST_F(HeroesWarE2eTest, StartWarFetchesTheResultFinishesAndAsksTheCoolDown) {
       std::lock_guard lock(model_.mutex);
       model_.fame = c.fame;
       model_.cooldowns[23] = 40;
+      // Each answer comes late: a request sent before the answer to the one before it shows.
+      model_.answer_delay_ms = 250;
     }
     server_->Push(server_->Frame(kWar, "notify", "[13,[],[],[],[]]"));
     ASSERT_TRUE(Settled(4)) << c.fame;
-    WaitPumping(50);
+    ASSERT_TRUE(WaitForFibers()) << c.fame;
     EXPECT_EQ(Sent(), (std::vector<std::string>{"get_war_result", "finish_war",
                                                 "get_player_war_cd_time[23]",
                                                 "get_player_war_cd_time[23]"}))
         << c.fame;
+    {
+      std::lock_guard lock(model_.mutex);
+      EXPECT_EQ(model_.early, std::vector<std::string>{}) << c.fame;
+    }
     EXPECT_EQ(log_.Messages(), Gbks({u8"查看群英战战斗结果", c.outcome, u8"群英战战斗结束"}))
         << c.fame;
     EXPECT_EQ(countdown(), 40) << c.fame;
@@ -429,7 +458,9 @@ TEST_F(HeroesWarE2eTest, CanJoinNoticeJoinsARunningAccountOnly) {
     } else {
       ASSERT_TRUE(WaitPumpingUntil([&] { return war().joined == 0; }, 10000)) << c.name;
     }
-    WaitPumping(100);
+    // The notice has been handled; a join it started has been answered by the time its fiber
+    // ends.
+    ASSERT_TRUE(WaitForFibers()) << c.name;
     EXPECT_EQ(Sent(), c.joins ? std::vector<std::string>{"join_heroes_war"}
                               : std::vector<std::string>{})
         << c.name;

@@ -3,11 +3,13 @@
 // answers a listed, running account whose passes the execute timer starts.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "automation/automation_cycle.h"
@@ -367,6 +369,52 @@ TEST_F(MultipleMissionE2eTest, NewTeamNoticeDuringAPassStartsNoSecondPass) {
   Settle();
   EXPECT_EQ(TeamIds(team()), std::vector<int32_t>{91});
   EXPECT_TRUE(TakeSent().empty());
+}
+
+// The notices of one push run in order, each after the requests of the one before it have been
+// answered: every answer comes late, and a request sent while the answer to the one before it
+// is still due is listed.
+TEST_F(MultipleMissionE2eTest, NoticesRunInOrderEachAfterTheRequestsOfTheOneBefore) {
+  static constexpr int kAnswerDelayMs = 250;
+  struct Pacing {
+    std::mutex mutex;
+    std::chrono::steady_clock::time_point due;
+    std::vector<std::string> early;
+  };
+  auto pacing = std::make_shared<Pacing>();
+  const std::pair<const char*, const char*> answers[] = {
+      {"get_war_result", "[0,0,0,[],[],[],[]]"},
+      {"leave_multiple_mission_war", "[]"},
+      {"get_player_cd_time", "[300]"},
+      {"get_multiple_mission_status", "[0,[]]"}};
+  for (const auto& [action, values] : answers) {
+    server_->AnswerWith(kMod, action, [this, pacing, action, values](const FakeRequest& r) {
+      std::lock_guard lock(pacing->mutex);
+      const auto now = std::chrono::steady_clock::now();
+      if (now < pacing->due) pacing->early.push_back(r.action);
+      pacing->due = now + std::chrono::milliseconds(kAnswerDelayMs);
+      FakeSend send{server_->Frame(kMod, action, values)};
+      send.pause_ms = kAnswerDelayMs;
+      return FakeAnswer{send};
+    });
+  }
+  team().opened = team().in_team = 1;
+  team().team_id = 77;
+  Push("notify", "[[[15],[16]]]");
+  WaitForSent("get_multiple_mission_status", 1);
+  ASSERT_TRUE(WaitForFibers(kLongWaitMs));
+  EXPECT_EQ(TakeSent(),
+            (std::vector<std::string>{"get_war_result", "leave_multiple_mission_war [77]",
+                                      "get_player_cd_time", "get_multiple_mission_status"}));
+  {
+    std::lock_guard lock(pacing->mutex);
+    EXPECT_EQ(pacing->early, std::vector<std::string>{});
+  }
+  EXPECT_EQ(TakeLogged(), Texts({u8"查看多人副本战斗结果", u8"多人副本战斗结束", u8"离开战场",
+                                 u8"多人副本开始"}));
+  EXPECT_EQ(team().opened, 0);
+  EXPECT_EQ(team().in_team, 0);
+  EXPECT_EQ(countdown(), -1);  // the status came last and names no window
 }
 
 TEST_F(MultipleMissionE2eTest, RefusedJoinRebuildsTheListsAndTheLoopGoesOn) {

@@ -287,6 +287,37 @@ TEST_F(WorldBossE2eTest, SuperRebornsFightOnUntilTheBossDies) {
   EXPECT_EQ(server_->CountOf(kBoss, "fight_world_boss"), 3);
 }
 
+// Super reborns need VIP level 3 and an interval of at least 1: at VIP 2 not even reborns left
+// over from an earlier pass are used, and an interval of 0 switches them off. Each pass ends
+// within its tick, so a reborn that it would send is sent by then.
+TEST_F(WorldBossE2eTest, SuperRebornsOnlyFromVip3AndWithAnInterval) {
+  struct Case {
+    const char* name;
+    int32_t vip;
+    int32_t interval;
+    int reborns;
+  } cases[] = {{"VIP 3, interval 1", 3, 1, 2}, {"VIP 2", 2, 1, 0}, {"interval 0", 3, 0, 0}};
+  auto& st = session_->settings;
+  st.world_boss_cd_clear_count[kKind - 1] = 0;
+  st.world_boss_reborn_hp[kKind - 1] = 100;  // 1,000,000 life
+  for (const Case& c : cases) {
+    {
+      std::lock_guard lock(boss_.mutex);
+      boss_.state = 1;
+      boss_.life = 300000;
+    }
+    Boss().state = 1;
+    Boss().reborns_left = 5;  // left from an earlier pass
+    Countdown() = 0;
+    session_->player.vip_level = c.vip;
+    st.world_boss_reborn_interval[kKind - 1] = c.interval;
+    server_->ClearRequests();
+    Tick();
+    EXPECT_EQ(server_->CountOf(kBoss, "super_reborn"), c.reborns) << c.name;
+    EXPECT_EQ(server_->CountOf(kBoss, "fight_world_boss"), 1 + c.reborns) << c.name;
+  }
+}
+
 TEST_F(WorldBossE2eTest, DeadBossEndsTheFightsWithoutAClosePush) {
   {
     std::lock_guard lock(boss_.mutex);

@@ -312,8 +312,18 @@ TEST_F(ModesE2eTest, ShoutSendsTheTextAtItsIntervalUntilStopped) {
   window_->OnShoutButton();
   EXPECT_EQ(window_->shoutButton()->text(), Q(u"开始喊话"));
   EXPECT_FALSE(window_->shoutTimer()->isActive());
-  WaitPumping(200);
+  ASSERT_TRUE(WaitForFibers(kLongMs));
+  EXPECT_FALSE(window_->shoutTimer()->isActive());
   EXPECT_EQ(Chats().size(), 1u);
+
+  // Stopped while a shout is on its way: that one goes out, and nothing is armed for another.
+  window_->OnShoutButton();
+  window_->OnShoutTimer();
+  window_->OnShoutButton();
+  EXPECT_EQ(window_->shoutButton()->text(), Q(u"开始喊话"));
+  ASSERT_TRUE(WaitForFibers(kLongMs));
+  ASSERT_TRUE(WaitPumpingUntil([&] { return Chats().size() == 2; }, kLongMs));
+  EXPECT_FALSE(window_->shoutTimer()->isActive());
 }
 
 TEST_F(ModesE2eTest, ShoutIntervalsThatAreNoPositiveNumberArmNothing) {

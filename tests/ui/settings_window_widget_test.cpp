@@ -504,6 +504,41 @@ TEST_F(SettingsWindowTest, NumbersAreReadByTheNumberRule) {
   }
 }
 
+// The start-time boxes take only a time "H:MM" (hour 0-23, minutes 00-59): a key that would make
+// anything else is refused, and a time typed in part is saved completed.
+TEST_F(SettingsWindowTest, StartTimeBoxesTakeOnlyATime) {
+  using S = AccountSettings;
+  const struct {
+    const char16_t* box;
+    std::string S::*field;
+  } boxes[] = {{u"六道时间框", &S::tower_start_time},
+               {u"竞技时间框", &S::arena_start_time},
+               {u"英雄时间框", &S::hero_mission_start_time},
+               {u"主线时间框", &S::main_mission_start_time},
+               {u"取经时间框", &S::take_bible_start_time}};
+  const struct {
+    const char* typed;
+    const char* shown;
+    const char* saved;
+  } cases[] = {
+      {"20:30", "20:30", "20:30"}, {"7:05", "7:05", "7:05"}, {"0:00", "0:00", "0:00"},
+      {"23:59", "23:59", "23:59"}, {"2030", "20", "20:00"},  {"20", "20", "20:00"},
+      {"24:00", "2:00", "2:00"},   {"12:60", "12:0", "12:00"}, {"7:5", "7:5", "7:05"},
+      {"", "", "0:00"},            {"ab", "", "0:00"},       {"-1:00", "1:00", "1:00"},
+  };
+  auto session = List("acc");
+  for (const auto& c : cases) {
+    Open();
+    for (const auto& b : boxes) {
+      QLineEdit* box = Find<QLineEdit>(b.box);
+      Type(box, QString::fromLatin1(c.typed));
+      EXPECT_EQ(box->text().toStdString(), c.shown) << c.typed;
+    }
+    Save();
+    for (const auto& b : boxes) EXPECT_EQ(session->settings.*b.field, c.saved) << c.typed;
+  }
+}
+
 TEST_F(SettingsWindowTest, TheCategoryTicksBindOneByOne) {
   auto session = List("acc");
   for (size_t i = 0; i < 24; ++i) session->settings.mystery_shop_categories[i] = i % 2;

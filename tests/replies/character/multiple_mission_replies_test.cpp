@@ -302,6 +302,9 @@ TEST_F(MultipleMissionRepliesTest, TeamInformationSetsInTeamAndTheLeaderOfThreeF
   }
 }
 
+// What each kind of notice sends, logs and leaves. The sink answers inside the send, so the order
+// against answers that come later is checked on the fake game server
+// (automation/multiple_mission_e2e_test.cpp).
 TEST_F(MultipleMissionRepliesTest, NoticesRunInOrderEachAfterTheRequestsOfTheOneBefore) {
   replies_ = {{"get_war_result", "[0,0,0,[],[],[],[]]"},
               {"leave_multiple_mission_war", "[]"},
