@@ -58,11 +58,7 @@ void OnMainWindowCreated(MainWindow& window) {
 void InitApplication(MainWindow& window) {
   FillAppRecord();
   StartFetchAdsThread(window);
-  // The bottom panel takes the place of the advertisement group box.
-  QFrame* bottom = window.bottomPanel();
-  bottom->move(bottom->x(), kStartBottomPanelTop);
-  window.resize(window.width(), kStartWindowHeight);
-  window.adGroupBox()->hide();
+  window.FoldAdGroup();
   FillHostingServerBox(*window.hostingServerBox());
   LoadGameData();
 }
