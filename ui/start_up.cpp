@@ -23,10 +23,6 @@ StartUpWindows g_start_up_windows;
 
 namespace {
 
-constexpr int kSkinHue = 0;
-constexpr int kSkinSaturation = 180;
-constexpr int kSkinBrightness = 0;
-
 // Entry 0 stands for no server; server n is entry n with item data n.
 void FillHostingServerBox(QComboBox& box) {
   const std::vector<std::string> names = ReadHostingServerNames();
