@@ -276,6 +276,7 @@ void SettingsWindow::Fit() {
   const int buttons_top = tabs_->geometry().bottom() + 6;
   cancel_button_->setGeometry(tabs_->geometry().right() + 1 - 88, buttons_top, 88, 32);
   save_button_->setGeometry(cancel_button_->x() - 104, buttons_top, 88, 32);
+  // The design's 455 x 431, or more.
   setFixedSize(tabs_->geometry().right() + 16, buttons_top + 32 + 34);
 }
 

@@ -26,10 +26,6 @@ struct AccountSession;
 
 class SettingsWindow : public QWidget {
  public:
-  // The design's size; the window grows where a text needs more room.
-  static constexpr int kWidth = 455;
-  static constexpr int kHeight = 431;
-
   // Controls side by side in a group, each at least as wide as the design gives it.
   struct RowItem {
     QWidget* widget;

@@ -19,6 +19,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <tuple>
 #include <string>
 #include <vector>
@@ -55,6 +56,8 @@ struct FontCase {
   const char* name;
   const char16_t* family;  // nullptr: the application's default font
 };
+
+void PrintTo(const FontCase& font, std::ostream* out) { *out << font.name; }
 
 const QFont& DefaultFont() {
   static const QFont font = QApplication::font();
