@@ -14,8 +14,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextLayout>
+#include <QTextOption>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -163,6 +166,24 @@ class WindowsFitTest : public ::testing::TestWithParam<FontCase> {
   RecordingMessageBoxes boxes_;
 };
 
+// The lines a label shows: its own line breaks, and where word wrap breaks them at its width.
+QStringList ShownLines(const QLabel& label) {
+  QStringList shown;
+  for (const QString& paragraph : label.text().split(u'\n')) {
+    QTextLayout layout(paragraph, label.font());
+    QTextOption option;
+    option.setWrapMode(label.wordWrap() ? QTextOption::WordWrap : QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(label.contentsRect().width());
+      shown << paragraph.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+  }
+  return shown;
+}
+
 std::vector<QuestListRow> QuestRows(const char16_t* state) {
   const std::vector<std::array<const char16_t*, 5>> quests = {
       {u"1001", u"初入仙界拜见土地公公", u"主线", u"土地公公", u"1234567"},
@@ -197,10 +218,13 @@ TEST_P(WindowsFitTest, MainWindowWithEveryPageFilled) {
     QApplication::processEvents();
     EXPECT_LE(quests->header()->length(), quests->viewport()->width()) << Q(state).toStdString();
   }
-  // The hint keeps its bracket on one line.
+  // The hint keeps its bracket on one line, wherever its lines break.
   auto* hint = window.findChild<QLabel*>(Q(u"透明标签8"));
   ASSERT_NE(hint, nullptr);
-  EXPECT_FALSE(hint->text().section(u'[', 1).contains(u'\n'));
+  const QStringList lines = ShownLines(*hint);
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& line) {
+    return line.contains(Q(u"[开始、停止、暂停]"));
+  })) << lines.join(u'|').toStdString();
 }
 
 TEST_P(WindowsFitTest, SettingsWindowEveryPageWithAnAccount) {
