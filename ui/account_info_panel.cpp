@@ -85,7 +85,7 @@ AccountInfoPanel::AccountInfoPanel(QWidget* parent)
   }
 
   // The cycle box between the two parts of its caption, on the free strip under the value
-  // labels, as far right as the group lets it.
+  // labels; further left than the design's place when the texts need the room.
   auto* cycle_caption = new QLabel(QStringLiteral(u"循环周期："), this);
   cycle_caption->setObjectName(QStringLiteral(u"周期标签"));
   QFont small = cycle_caption->font();

@@ -201,11 +201,6 @@ MainWindow::~MainWindow() {
 QWidget* MainWindow::BuildUpperArea(QWidget* parent) {
   auto* upper = new QWidget(parent);
   auto* left_column = new QWidget(upper);
-  info_panel_ = new AccountInfoPanel(upper);
-  info_panel_->setGeometry(kInfoPanelPlace.adjusted(
-      0, 0, 0, std::max(0, info_panel_->minimumHeight() - kInfoPanelPlace.height())));
-  const int grown = info_panel_->height() - kInfoPanelPlace.height();
-  left_column->setGeometry(0, 0, kInfoPanelPlace.left(), kAdGroupTop + grown);
   auto* left = new QVBoxLayout(left_column);
   left->addWidget(BuildAccountGroup());
   auto* log_row = new QHBoxLayout;
@@ -224,6 +219,11 @@ QWidget* MainWindow::BuildUpperArea(QWidget* parent) {
   log_box_->setMaximumBlockCount(kLogBoxMaxLines);
   left->addWidget(log_box_, 1);
 
+  info_panel_ = new AccountInfoPanel(upper);
+  info_panel_->setGeometry(kInfoPanelPlace.adjusted(
+      0, 0, 0, std::max(0, info_panel_->minimumHeight() - kInfoPanelPlace.height())));
+  const int grown = info_panel_->height() - kInfoPanelPlace.height();
+  left_column->setGeometry(0, 0, kInfoPanelPlace.left(), kAdGroupTop + grown);
   cycle_minutes_box_ = info_panel_->cycleMinutesBox();
   QTabWidget* tabs = BuildMainTabs();
   tabs->setParent(upper);
