@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -38,16 +39,20 @@ std::vector<std::string> SplitAddress(const std::string& address) {
 
 ProxyWindow::ProxyWindow(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral(u"代理设置"));
-  setFixedSize(260, 200);
-  captions_ = Place<QLabel>(this, u"透明标签4", 32, 50, 64, 100);
+  captions_ = Place<QLabel>(this, u"透明标签4", 32, 50, 44, 100);
   captions_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   captions_->setText(TextToQString("IP地址：\r\n\r\n端  口：\r\n\r\n用户名：\r\n\r\n密  码："));
-  ip_box_ = Place<QLineEdit>(this, u"IP地址编辑框", 80, 48, 144, 20);
-  port_box_ = Place<QLineEdit>(this, u"端口号编辑框", 80, 72, 56, 20);
-  user_box_ = Place<QLineEdit>(this, u"代理用户名编辑框", 80, 96, 144, 20);
-  password_box_ = Place<QLineEdit>(this, u"代理密码编辑框", 80, 120, 144, 20);
+  // The boxes right of the captions, however wide the font makes them; the window grows along.
+  captions_->resize(std::max(captions_->width(), captions_->sizeHint().width()),
+                    captions_->height());
+  const int left = std::max(80, captions_->geometry().right() + 5);
+  ip_box_ = Place<QLineEdit>(this, u"IP地址编辑框", left, 48, 144, 20);
+  port_box_ = Place<QLineEdit>(this, u"端口号编辑框", left, 72, 56, 20);
+  user_box_ = Place<QLineEdit>(this, u"代理用户名编辑框", left, 96, 144, 20);
+  password_box_ = Place<QLineEdit>(this, u"代理密码编辑框", left, 120, 144, 20);
   password_box_->setEchoMode(QLineEdit::Password);
-  set_button_ = Place<QPushButton>(this, u"修改代理按钮", 152, 152, 71, 22);
+  set_button_ = Place<QPushButton>(this, u"修改代理按钮", left + 72, 152, 71, 22);
+  setFixedSize(left + 180, 200);
   set_button_->setText(TextToQString("确定"));
   set_button_->setAutoDefault(false);
   connect(set_button_, &QPushButton::clicked, this, &ProxyWindow::SetProxy);

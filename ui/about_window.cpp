@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <algorithm>
+
 #include "core/app_record.h"
 #include "platform/gbk_text.h"
 #include "platform/run_directory.h"
@@ -89,7 +91,10 @@ AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent) {
   group->setGeometry(2, 87, 596, 296);
   text_box_ = new QPlainTextEdit(group);
   text_box_->setObjectName(QStringLiteral(u"编辑框1"));
-  text_box_->setGeometry(8, 16, 580, 272);
+  // Below the group's title, whatever the font's height.
+  const QRect inside = group->contentsRect();
+  const int top = std::max(16, inside.top());
+  text_box_->setGeometry(8, top, 580, std::min(272, inside.bottom() + 1 - top));
   text_box_->setReadOnly(true);
   text_box_->setPlainText(TextToQString(BuiltInAboutText()));
 

@@ -17,6 +17,8 @@ constexpr int kStaminaMaximum = 200;
 // Below the value labels and right of the money label.
 constexpr int kCycleLeft = 300;
 constexpr int kCycleTop = 185;
+constexpr int kDesignWidth = 455;
+constexpr int kDesignHeight = 200;
 
 QString Lines(std::string_view text) {
   QString lines = TextToQString(text);
@@ -40,21 +42,24 @@ void PitchLabel::paintEvent(QPaintEvent*) {
 AccountInfoPanel::AccountInfoPanel(QWidget* parent)
     : QGroupBox(QStringLiteral(u"基本信息"), parent) {
   setObjectName(QStringLiteral(u"分组框1"));
-  auto label = [this](const char16_t* name, const QString& text, QRect place, bool lines) {
+  resize(kDesignWidth, kDesignHeight);
+  // The design's rows start 16 pixels down; a taller title pushes them all below it.
+  const int shift = std::max(0, contentsRect().top() - 16);
+  auto label = [this, shift](const char16_t* name, const QString& text, QRect place, bool lines) {
     QLabel* l = lines ? new PitchLabel(text, this) : new QLabel(text, this);
     l->setObjectName(QString::fromUtf16(name));
-    l->setGeometry(place);
+    l->setGeometry(place.translated(0, shift));
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return l;
   };
   label(u"透明标签1",
         QStringLiteral(u"昵    称：\n\n等    级：\n\n经    验：\n\n生    命：\n\n体    力：\n\n元    宝：\n\n铜    钱："),
-        {8, 16, 72, 160}, true);
-  name_label_ = label(u"基本标签1", QStringLiteral("-\n\n-\n\n\n"), {67, 16, 132, 48}, true);
-  auto board = [this](const char16_t* name, QRect place) {
+        {8, 16, 59, 160}, true);
+  name_label_ = label(u"基本标签1", QStringLiteral("-\n\n-\n\n\n"), {67, 16, 117, 47}, true);
+  auto board = [this, shift](const char16_t* name, QRect place) {
     auto* b = new GaugeBoard(this);
     b->setObjectName(QString::fromUtf16(name));
-    b->setGeometry(place);
+    b->setGeometry(place.translated(0, shift));
     return b;
   };
   experience_board_ = board(u"经验画板", {67, 63, 113, 16});
@@ -63,12 +68,12 @@ AccountInfoPanel::AccountInfoPanel(QWidget* parent)
   money_label_ = label(u"基本标签2", QStringLiteral("-\n\n-\n\n\n"), {67, 137, 116, 48}, true);
   label(u"透明标签3",
         QStringLiteral(u"排    名：\n\n战    力：\n\n声    望：\n\n阅    历：\n\n伙    伴：\n\n成    就：\n\n挑战次数："),
-        {184, 16, 72, 160}, true);
+        {184, 16, 64, 160}, true);
   standing_label_ =
       label(u"基本标签3", QStringLiteral("0\n\n0\n\n0\n\n0\n\n0/1\n\n0"), {248, 16, 60, 168}, true);
   label(u"透明标签2",
         QStringLiteral(u"练功时间：\n\n拦经时间：\n\n取经时间：\n\n竞技时间：\n\n神秘商人：\n\n战斗时间：\n\n仙旅时间："),
-        {312, 16, 72, 160}, true);
+        {312, 16, 64, 160}, true);
   const struct {
     const char16_t* name;
     int top;
@@ -79,22 +84,35 @@ AccountInfoPanel::AccountInfoPanel(QWidget* parent)
                             false);
   }
 
-  // The cycle box in the gap of its caption, on the free strip under the value labels.
-  auto* cycle_caption = new QLabel(QStringLiteral(u"循环周期：    分钟(检测执行周期)"), this);
+  // The cycle box between the two parts of its caption, on the free strip under the value
+  // labels; further left than the design's place when the texts need the room.
+  auto* cycle_caption = new QLabel(QStringLiteral(u"循环周期："), this);
   cycle_caption->setObjectName(QStringLiteral(u"周期标签"));
-  cycle_caption->setGeometry(kCycleLeft, kCycleTop, 152, 14);
   QFont small = cycle_caption->font();
   small.setPixelSize(10);
   cycle_caption->setFont(small);
+  auto* cycle_unit = new QLabel(QStringLiteral(u"分钟(检测执行周期)"), this);
+  cycle_unit->setObjectName(QStringLiteral(u"周期单位标签"));
+  cycle_unit->setFont(small);
   cycle_minutes_box_ = new QLineEdit(QStringLiteral("1"), this);
   cycle_minutes_box_->setObjectName(QStringLiteral(u"周期框"));
   cycle_minutes_box_->setFont(small);
-  const int gap_left = cycle_caption->fontMetrics().horizontalAdvance(QStringLiteral(u"循环周期："));
-  const int gap_width = cycle_caption->fontMetrics().horizontalAdvance(QStringLiteral("    "));
-  // Frameless, so that it fills the gap of the caption without hiding its words.
+  // Frameless, so that it reads as a word of the caption.
   cycle_minutes_box_->setFrame(false);
   cycle_minutes_box_->setAlignment(Qt::AlignCenter);
-  cycle_minutes_box_->setGeometry(kCycleLeft + gap_left, kCycleTop, std::max(gap_width, 10), 14);
+  const QFontMetrics metrics(small);
+  const int caption_width = metrics.horizontalAdvance(cycle_caption->text()) + 1;
+  const int box_width = std::max(metrics.horizontalAdvance(QStringLiteral("000")), 10);
+  const int unit_width = metrics.horizontalAdvance(cycle_unit->text()) + 1;
+  const int right = contentsRect().right() + 1;
+  const int left = std::min(kCycleLeft, right - caption_width - box_width - unit_width);
+  const int top = kCycleTop + shift;
+  const int height = std::max(14, metrics.height());
+  cycle_caption->setGeometry(left, top, caption_width, height);
+  cycle_minutes_box_->setGeometry(left + caption_width, top, box_width, height);
+  cycle_unit->setGeometry(left + caption_width + box_width, top, unit_width, height);
+  // The group is as high as its last row needs.
+  setMinimumHeight(top + height + (kDesignHeight - contentsRect().bottom() - 1));
 }
 
 void AccountInfoPanel::Show(AccountSession& session) {

@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+#include <algorithm>
+
 #include "core/account_session.h"
 #include "core/format_seconds.h"
 #include "platform/text_codec.h"
@@ -21,22 +23,31 @@ constexpr int kBoardLeft = 140;
 }  // namespace
 
 ActivityPanel::ActivityPanel(QTabWidget& tabs) : DesignPage(tabs) {
+  const char16_t* const names[] = {u"BOSS时间", u"多人时间", u"群战时间"};
+  // The values and the board move right when a caption needs more room than the design's.
+  int caption_width = kValueLeft - kCaptionLeft;
+  for (const char16_t* name : names) {
+    const QString caption = QString::fromUtf16(name) + QStringLiteral(u"：");
+    caption_width = std::max(caption_width, fontMetrics().horizontalAdvance(caption) + 1);
+  }
+  const int value_left = kCaptionLeft + caption_width;
+  const int board_left = value_left + (kBoardLeft - kValueLeft);
   int top = kFirstRowTop;
-  auto row = [this, &top](const char16_t* name) {
+  auto row = [&](const char16_t* name) {
     auto* caption = new QLabel(QString::fromUtf16(name) + QStringLiteral(u"："));
-    Put(caption, {kCaptionLeft, top, kValueLeft - kCaptionLeft, 16});
+    Put(caption, {kCaptionLeft, top, caption_width, 16});
     auto* value = new QLabel(QStringLiteral("00:00:00"));
     value->setObjectName(QString::fromUtf16(name));
-    Put(value, {kValueLeft, top, kBoardLeft - kValueLeft - 4, 16});
+    Put(value, {value_left, top, kBoardLeft - kValueLeft - 4, 16});
     top += kRowPitch;
     return value;
   };
-  boss_time_label_ = row(u"BOSS时间");
+  boss_time_label_ = row(names[0]);
   boss_board_ = new GaugeBoard;
   boss_board_->setObjectName(QStringLiteral(u"BOSS画板"));
-  Put(boss_board_, {kBoardLeft, kFirstRowTop, 113, 16});
-  multiple_mission_time_label_ = row(u"多人时间");
-  heroes_war_time_label_ = row(u"群战时间");
+  Put(boss_board_, {board_left, kFirstRowTop, 113, 16});
+  multiple_mission_time_label_ = row(names[1]);
+  heroes_war_time_label_ = row(names[2]);
 }
 
 void ActivityPanel::ShowWorldBossStatus(const AccountSession& session) {

@@ -19,6 +19,7 @@
 #include "platform/fiber.h"
 #include "platform/text_codec.h"
 #include "ui/main_window.h"
+#include "ui/text_width.h"
 
 namespace {
 
@@ -29,7 +30,6 @@ QPointer<DebugToolWindow> g_debug_window;
 constexpr int kGroupLeft = 8;
 constexpr int kGroupTop = 8;
 constexpr int kBoxLeft = 8;
-constexpr int kColumnWidth = 74;
 constexpr int kColumnTop = 16;
 constexpr int kColumnStep = 32;
 constexpr int kColumnHeight = 24;
@@ -78,6 +78,8 @@ DebugToolWindow::DebugToolWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
   QWidget* const column[] = {get, post, charset_combo_, request, decode_combo_, decode, errcode,
                              line_breaks};
   std::copy(std::begin(column), std::end(column), column_);
+  // The column is as wide as its longest choice needs.
+  for (QWidget* control : column_) column_width_ = std::max(column_width_, TextWidthFor(*control));
 
   // The requests wait, so they run in fibers; the window may be gone when they return.
   auto in_fiber = [this](void (DebugToolWindow::*handler)()) {
@@ -112,14 +114,14 @@ void DebugToolWindow::OnDebugWindowSizeChanged() {
   const int group_width = std::max(0, width() - 25);
   const int group_height = std::max(0, height() - 42);
   group_->setGeometry(kGroupLeft, kGroupTop, group_width, group_height);
-  const int box_width = std::max(0, group_width - 96);
+  const int column_left = group_width - 8 - column_width_;
+  const int box_width = std::max(0, column_left - 6 - kBoxLeft);
   address_box_->setGeometry(kBoxLeft, 16, box_width, 21);
   body_box_->setGeometry(kBoxLeft, 44, box_width, 21);
   header_box_->setGeometry(kBoxLeft, 72, box_width, 64);
   output_box_->setGeometry(kBoxLeft, 144, box_width, std::max(0, group_height - 160));
-  const int column_left = group_width - 82;
   for (int i = 0; i < 8; ++i) {
-    column_[i]->setGeometry(column_left, kColumnTop + i * kColumnStep, kColumnWidth,
+    column_[i]->setGeometry(column_left, kColumnTop + i * kColumnStep, column_width_,
                             kColumnHeight);
   }
 }
@@ -213,6 +215,8 @@ void DebugToolWindow::ShowOutput(std::string text) {
 
 void ShowDebugWindow(QWidget* owner) {
   if (g_debug_window) {
+    // The address follows the account selected now.
+    g_debug_window->OnDebugWindowCreated();
     g_debug_window->show();
     g_debug_window->raise();
     g_debug_window->activateWindow();

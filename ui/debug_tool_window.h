@@ -57,6 +57,7 @@ class DebugToolWindow : public QWidget {
   QComboBox* charset_combo_ = nullptr;
   QComboBox* decode_combo_ = nullptr;
   QWidget* column_[8] = {};
+  int column_width_ = 74;  // the design's, or what its longest choice needs
   // The text last put into the output box, and what the box made of it.
   std::string output_text_;
   QString shown_text_;

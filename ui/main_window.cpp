@@ -81,6 +81,8 @@ class DesignArea : public QWidget {
 };
 
 constexpr int kAreaMargin = 6;
+// Between the bottom panel and the status bar.
+constexpr int kBottomGap = 2;
 // The right column's places in the area under the menus.
 const QRect kInfoPanelPlace(297, 0, 455, 200);
 const QRect kMainTabsPlace(297, 208, 455, 216);
@@ -124,13 +126,15 @@ void EndProgram() {
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   setWindowTitle(QStringLiteral(u"Velmora-[大话神仙]辅助"));
   setWindowIcon(ProgramIcon());
-  resize(kDesignWidth, kDesignHeight);
-
   auto* central = new DesignArea(this);
   QWidget* upper = BuildUpperArea(central);
-  upper->setGeometry(0, 0, kDesignWidth, kAdGroupTop);
+  // The information panel may need more height than the design gives it at this font; what
+  // lies below it moves down by as much.
+  const int grown = info_panel_->height() - kInfoPanelPlace.height();
+  resize(kDesignWidth, kDesignHeight + grown);
+  upper->setGeometry(0, 0, kDesignWidth, kAdGroupTop + grown);
   central->Span(upper);
-  BuildBottomAreas(central);
+  BuildBottomAreas(central, grown);
   central->Span(ad_group_box_);
   central->Span(bottom_panel_);
   setCentralWidget(central);
@@ -197,7 +201,6 @@ MainWindow::~MainWindow() {
 QWidget* MainWindow::BuildUpperArea(QWidget* parent) {
   auto* upper = new QWidget(parent);
   auto* left_column = new QWidget(upper);
-  left_column->setGeometry(0, 0, kInfoPanelPlace.left(), kAdGroupTop);
   auto* left = new QVBoxLayout(left_column);
   left->addWidget(BuildAccountGroup());
   auto* log_row = new QHBoxLayout;
@@ -217,11 +220,14 @@ QWidget* MainWindow::BuildUpperArea(QWidget* parent) {
   left->addWidget(log_box_, 1);
 
   info_panel_ = new AccountInfoPanel(upper);
-  info_panel_->setGeometry(kInfoPanelPlace);
+  info_panel_->setGeometry(kInfoPanelPlace.adjusted(
+      0, 0, 0, std::max(0, info_panel_->minimumHeight() - kInfoPanelPlace.height())));
+  const int grown = info_panel_->height() - kInfoPanelPlace.height();
+  left_column->setGeometry(0, 0, kInfoPanelPlace.left(), kAdGroupTop + grown);
   cycle_minutes_box_ = info_panel_->cycleMinutesBox();
   QTabWidget* tabs = BuildMainTabs();
   tabs->setParent(upper);
-  tabs->setGeometry(kMainTabsPlace);
+  tabs->setGeometry(kMainTabsPlace.translated(0, grown));
   return upper;
 }
 
@@ -255,9 +261,9 @@ QGroupBox* MainWindow::BuildAccountGroup() {
   buttons->addStretch(1);
   layout->addLayout(buttons);
   auto* notes = new QHBoxLayout;
-  auto* hint = new QLabel(QStringLiteral(u"说明：选择帐号，右键鼠标操作[开始、停止、暂停]"), group);
+  // Too long for the column on one line: it breaks before the bracket, never inside it.
+  auto* hint = new QLabel(QStringLiteral(u"说明：选择帐号，右键鼠标操作\n[开始、停止、暂停]"), group);
   hint->setObjectName(QStringLiteral(u"透明标签8"));
-  hint->setWordWrap(true);
   notes->addWidget(hint, 1);
   hot_key_label_ = new QLabel(QStringLiteral(u"^-^"), group);
   hot_key_label_->setObjectName(QStringLiteral(u"热键标签"));
@@ -295,6 +301,11 @@ QWidget* MainWindow::BuildQuestPage() {
   quest_list_->setAllColumnsShowFocus(true);
   quest_list_->setSelectionBehavior(QAbstractItemView::SelectRows);
   quest_list_->header()->setSectionsMovable(false);
+  // Every column as wide as its title and texts, the name taking what is left, so that all
+  // seven stay in view.
+  quest_list_->header()->setStretchLastSection(false);
+  quest_list_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  quest_list_->header()->setSectionResizeMode(1, QHeaderView::Stretch);
   layout->addWidget(quest_list_, 1);
 
   auto* buttons = new QHBoxLayout;
@@ -535,17 +546,17 @@ void MainWindow::OnHotKeyReleased() {
   }
 }
 
-void MainWindow::BuildBottomAreas(QWidget* parent) {
+void MainWindow::BuildBottomAreas(QWidget* parent, int grown) {
   ad_group_box_ = new QGroupBox(QStringLiteral(u"广告区"), parent);
   ad_group_box_->setObjectName(QStringLiteral(u"广告分组框"));
-  ad_group_box_->setGeometry(kAreaMargin, kAdGroupTop, kDesignWidth - 2 * kAreaMargin,
+  ad_group_box_->setGeometry(kAreaMargin, kAdGroupTop + grown, kDesignWidth - 2 * kAreaMargin,
                              kAdGroupHeight);
 
   bottom_panel_ = new QFrame(parent);
   bottom_panel_->setObjectName(QStringLiteral(u"底部外形框"));
   bottom_panel_->setFrameShape(QFrame::StyledPanel);
-  bottom_panel_->setGeometry(kAreaMargin, kBottomPanelDesignTop, kDesignWidth - 2 * kAreaMargin,
-                             kBottomPanelHeight);
+  bottom_panel_->setGeometry(kAreaMargin, kBottomPanelDesignTop + grown,
+                             kDesignWidth - 2 * kAreaMargin, kBottomPanelHeight);
   ad_scroll_timer_ = new QTimer(bottom_panel_);
   ad_scroll_timer_->setObjectName(QStringLiteral(u"广告滚动时钟"));
   ad_timer_ = new QTimer(ad_group_box_);
@@ -599,6 +610,15 @@ void MainWindow::BuildBottomAreas(QWidget* parent) {
   g_hosting_entry_hooks.show_panel = [panel = QPointer<QFrame>(hosting_panel_)] {
     if (panel) panel->show();
   };
+}
+
+void MainWindow::FoldAdGroup() {
+  bottom_panel_->move(bottom_panel_->x(), ad_group_box_->y());
+  ad_group_box_->hide();
+  // The window's height is its client area: the menus, the areas and the status bar, with no
+  // band left between the bottom panel and the status bar.
+  resize(width(), menuBar()->sizeHint().height() + bottom_panel_->geometry().bottom() + 1 +
+                      kBottomGap + statusBar()->sizeHint().height());
 }
 
 void MainWindow::BuildTimers() {

@@ -160,6 +160,10 @@ class MainWindow : public QMainWindow, public LogBox {
   // Whether a quest-only pass is under way.
   bool QuestPassRunning() const { return quest_pass_running_; }
 
+  // Start-up's arrangement: the advertisement group box hidden, the bottom panel in its place
+  // and the window as high as its contents.
+  void FoldAdGroup();
+
   // Replaces the rows of "任务_列表框".
   void FillQuestList(const std::vector<QuestListRow>& rows);
 
@@ -191,7 +195,8 @@ class MainWindow : public QMainWindow, public LogBox {
   void EndQuestOnlyMode();
   // The shout interval in ms, 0 when the box holds no positive number.
   int ShoutPeriodMs() const;
-  void BuildBottomAreas(QWidget* parent);
+  // `grown`: how much lower than in the design the areas start.
+  void BuildBottomAreas(QWidget* parent, int grown);
   void BuildTimers();
 
   // The timers' slots; the routines they run are g_main_timer_ticks.

@@ -14,9 +14,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <utility>
@@ -34,6 +36,7 @@
 #include "platform/text_codec.h"
 #include "replies/events/world_boss_replies.h"
 #include "ui/main_window.h"
+#include "ui/text_width.h"
 #include "requests/mission_requests.h"
 
 namespace {
@@ -53,16 +56,25 @@ int32_t NumberOf(const QString& text) { return TextToInt32(QStringToText(text));
 
 QString Decimal(int64_t value) { return QString::number(value); }
 
-// Places the controls of a group row by row.
+// The first row of a group starts below its title, whatever the font's height.
+int FirstRowTop(QWidget* parent, int design_top) {
+  return std::max(design_top, parent->contentsRect().top());
+}
+
+// Places the controls of a group row by row and keeps the rows for Fit.
 class Placer {
  public:
-  explicit Placer(QWidget* parent, int top = 20) : parent_(parent), y_(top) {}
+  Placer(std::vector<SettingsWindow::Row>& rows, QWidget* parent, int top = 20)
+      : rows_(rows), parent_(parent), y_(FirstRowTop(parent, top)) {}
   Placer& Row(std::initializer_list<std::pair<QWidget*, int>> items, int x = 10) {
+    SettingsWindow::Row row{x, y_, {}};
     for (const auto& [widget, width] : items) {
       widget->setParent(parent_);
       widget->setGeometry(x, y_, width, 20);
       x += width + 4;
+      row.items.push_back({widget, width});
     }
+    rows_.push_back(std::move(row));
     y_ += kRowHeight;
     return *this;
   }
@@ -75,9 +87,22 @@ class Placer {
   int y() const { return y_; }
 
  private:
+  std::vector<SettingsWindow::Row>& rows_;
   QWidget* parent_;
   int y_;
 };
+
+// Widens a group or frame to the controls in it, keeping the design's margin on the right.
+void GrowToChildren(QWidget* container) {
+  int right = 0;
+  for (QObject* o : container->children()) {
+    auto* child = qobject_cast<QWidget*>(o);
+    if (child && !child->isWindow() && !child->isHidden())
+      right = std::max(right, child->geometry().right() + 1);
+  }
+  const int width = right + 8 + (container->width() - container->contentsRect().right() - 1);
+  if (width > container->width()) container->resize(width, container->height());
+}
 
 // Stacks the group boxes of a page from the top.
 class PageStack {
@@ -205,7 +230,6 @@ const std::array<const char16_t*, 24> kMysteryCategories = {
 SettingsWindow::SettingsWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
   setObjectName(QStringLiteral("SettingsWindow"));
   setWindowTitle(Q(u"挂机设置"));
-  setFixedSize(kWidth, kHeight);
 
   tabs_ = new QTabWidget(this);
   tabs_->setObjectName(Q(u"高级选择夹3"));
@@ -224,14 +248,61 @@ SettingsWindow::SettingsWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     (this->*build)(page);
   }
 
-  auto* save = new QPushButton(Q(u"保存"), this);
-  save->setObjectName(Q(u"保存按钮"));
-  save->setGeometry(248, 365, 88, 32);
-  connect(save, &QPushButton::clicked, this, [this] { OnSettingsSaveButton(); });
-  auto* cancel = new QPushButton(Q(u"取消"), this);
-  cancel->setObjectName(Q(u"取消按钮"));
-  cancel->setGeometry(352, 365, 88, 32);
-  connect(cancel, &QPushButton::clicked, this, [this] { OnSettingsCancelButton(); });
+  save_button_ = new QPushButton(Q(u"保存"), this);
+  save_button_->setObjectName(Q(u"保存按钮"));
+  connect(save_button_, &QPushButton::clicked, this, [this] { OnSettingsSaveButton(); });
+  cancel_button_ = new QPushButton(Q(u"取消"), this);
+  cancel_button_->setObjectName(Q(u"取消按钮"));
+  connect(cancel_button_, &QPushButton::clicked, this, [this] { OnSettingsCancelButton(); });
+  Fit();
+}
+
+void SettingsWindow::Fit() {
+  for (const Row& row : rows_) {
+    int x = row.x;
+    for (const RowItem& item : row.items) {
+      const int width = std::max(item.width, TextWidthFor(*item.widget));
+      item.widget->setGeometry(x, row.y, width, 20);
+      x += width + 4;
+    }
+  }
+  // Groups and frames grow around their controls, the inner ones first.
+  std::vector<std::pair<int, QWidget*>> containers;
+  for (QWidget* w : findChildren<QWidget*>()) {
+    if (!qobject_cast<QGroupBox*>(w) && w->metaObject() != &QFrame::staticMetaObject) continue;
+    int depth = 0;
+    for (QWidget* p = w; p && p != this; p = p->parentWidget()) ++depth;
+    containers.push_back({depth, w});
+  }
+  std::stable_sort(containers.begin(), containers.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (const auto& [depth, container] : containers) GrowToChildren(container);
+
+  // The groups of every page as wide as the widest, as the design has them; the tab control
+  // shows the tallest page and every tab.
+  int group_width = kGroupWidth;
+  int page_bottom = 0;
+  std::vector<QGroupBox*> groups;
+  for (int p = 0; p < tabs_->count(); ++p) {
+    for (QGroupBox* group : tabs_->widget(p)->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) {
+      groups.push_back(group);
+      group_width = std::max(group_width, group->width());
+      page_bottom = std::max(page_bottom, group->geometry().bottom() + 1);
+    }
+  }
+  for (QGroupBox* group : groups) group->resize(group_width, group->height());
+  constexpr int kPaneFrame = 2;
+  const QSize bar = tabs_->tabBar()->sizeHint();
+  const int tabs_width =
+      std::max({432, 4 + group_width + 8 + 2 * kPaneFrame, bar.width() + 4 * kPaneFrame});
+  const int tabs_height = std::max(352, page_bottom + 4 + bar.height() + 2 * kPaneFrame);
+  tabs_->setGeometry(8, 8, tabs_width, tabs_height);
+  // The buttons under the tab control's right edge.
+  const int buttons_top = tabs_->geometry().bottom() + 6;
+  cancel_button_->setGeometry(tabs_->geometry().right() + 1 - 88, buttons_top, 88, 32);
+  save_button_->setGeometry(cancel_button_->x() - 104, buttons_top, 88, 32);
+  // The design's 455 x 431, or more.
+  setFixedSize(tabs_->geometry().right() + 16, buttons_top + 32 + 34);
 }
 
 SettingsWindow::~SettingsWindow() = default;
@@ -290,12 +361,12 @@ void SettingsWindow::BuildBasicPage1(QWidget* page) {
   set->setObjectName(Q(u"热键_确定按钮"));
   connect(set, &QPushButton::clicked, this, [this] { OnHotKeySetButton(); });
   hide_icon_check_ = Check(u"图标选择框", u"隐藏右下角图标", nullptr);
-  Placer hp(hot);
+  Placer hp(rows_, hot);
   hp.Row({{Label(u"选择热键："), 64}, {hot_key_combo_, 70}, {set, 50}, {hide_icon_check_, 120}});
   stack.Close(hot, hp.y() + 2);
 
   QGroupBox* basic = stack.Group(u"基本设置");
-  Placer bp(basic, 16);
+  Placer bp(rows_, basic, 16);
   bp.Row({{Check(u"重连框", u"掉线重连", &S::auto_reconnect), 76},
           {Check(u"练功框", u"自动练功", &S::auto_practice), 76},
           {Check(u"领奖框", u"自动领奖", &S::auto_claim_awards), 76},
@@ -320,7 +391,7 @@ void SettingsWindow::BuildBasicPage1(QWidget* page) {
   stack.Close(basic, bp.y() + 2);
 
   QGroupBox* research = stack.Group(u"奇术设置");
-  Placer rp(research, 16);
+  Placer rp(rows_, research, 16);
   QCheckBox* auto_research = Check(u"奇术框", u"自动升级奇术", &S::auto_research);
   QCheckBox* formations = Check(u"阵法框", u"升级阵法", &S::research_formations);
   formation_combo_ = Data(u"阵法列框", u"全部阵法", &S::research_formation_id);
@@ -331,7 +402,7 @@ void SettingsWindow::BuildBasicPage1(QWidget* page) {
   stack.Close(research, rp.y() + 2);
 
   QGroupBox* activity = stack.Group(u"活动设置");
-  Placer ap(activity, 16);
+  Placer ap(rows_, activity, 16);
   ap.Row({{Check(u"送花框", u"自动送花", &S::auto_send_flowers), 76},
           {Position(u"送花数量框", Items({u"1朵", u"9朵", u"99朵"}), -1, &S::flower_count), 56},
           {Label(u"玩家名称:"), 56},
@@ -351,7 +422,7 @@ void SettingsWindow::BuildBasicPage2(QWidget* page) {
   const QStringList envoys = Items({u"白龙马", u"沙悟净", u"猪八戒", u"孙悟空", u"唐僧"});
 
   QGroupBox* take = stack.Group(u"取经设置");
-  Placer tp(take, 16);
+  Placer tp(rows_, take, 16);
   tp.Row({{Check(u"取经框", u"自动取经", &S::auto_take_bible), 76},
           {Position(u"取经使者框", envoys, 0, &S::take_bible_envoy), 70},
           {Label(u"白马以外需元宝刷新"), 110},
@@ -360,21 +431,18 @@ void SettingsWindow::BuildBasicPage2(QWidget* page) {
   stack.Close(take, tp.y() + 2);
 
   QGroupBox* rob = stack.Group(u"拦截设置");
-  Placer rp(rob, 16);
+  Placer rp(rows_, rob, 16);
   rp.Row({{Check(u"拦经框", u"自动拦经", &S::auto_rob_bible), 76},
           {Position(u"拦经使者框", QStringList{Q(u"不限使者")} + envoys, 1, &S::rob_bible_envoy),
            76},
-          {Label(u"等级:         ~"), 80}});
-  auto* min_level = Number(u"拦经等级框1", u"40", &S::rob_bible_min_level);
-  auto* max_level = Number(u"拦经等级框2", u"100", &S::rob_bible_max_level);
-  min_level->setParent(rob);
-  min_level->setGeometry(204, 16, 30, 20);
-  max_level->setParent(rob);
-  max_level->setGeometry(250, 16, 30, 20);
+          {Label(u"等级:"), 30},
+          {Number(u"拦经等级框1", u"40", &S::rob_bible_min_level), 30},
+          {Label(u"~"), 12},
+          {Number(u"拦经等级框2", u"100", &S::rob_bible_max_level), 30}});
   stack.Close(rob, rp.y() + 2);
 
   QGroupBox* herbs = stack.Group(u"药园设置");
-  Placer hp(herbs, 16);
+  Placer hp(rows_, herbs, 16);
   const QStringList qualities = Items({u"普通", u"优秀", u"精良", u"传奇", u"神话"});
   QCheckBox* auto_herbs = Check(u"药园框", u"自动药园", &S::auto_herb_garden);
   QComboBox* exp1 = Data(u"经验树伙伴框", u"随机伙伴", &S::exp_tree_partner);
@@ -390,7 +458,7 @@ void SettingsWindow::BuildBasicPage2(QWidget* page) {
   stack.Close(herbs, hp.y() + 2);
 
   QGroupBox* hunt = stack.Group(u"灵山寻宝设置");
-  Placer up(hunt, 16);
+  Placer up(rows_, hunt, 16);
   up.Row({{Check(u"寻宝框", u"自动灵山寻宝", &S::auto_treasure_hunt), 100},
           {Position(u"寻宝出拳框", Items({u"随机出", u"拳头", u"剪刀", u"布"}), 0,
                     &S::treasure_hunt_fist),
@@ -399,7 +467,7 @@ void SettingsWindow::BuildBasicPage2(QWidget* page) {
   stack.Close(hunt, up.y() + 2);
 
   QGroupBox* tower = stack.Group(u"六道设置");
-  Placer wp(tower, 16);
+  Placer wp(rows_, tower, 16);
   wp.Row({{Check(u"六道框", u"自动六道", &S::auto_tower), 76},
           {Position(u"六道出售框", Items({u"不出售", u"蓝色灵件", u"蓝紫灵件"}), 0,
                     &S::tower_sell_mode),
@@ -417,22 +485,22 @@ void SettingsWindow::BuildActivityPage(QWidget* page) {
   using S = AccountSettings;
 
   QGroupBox* war = stack.Group(u"多人副本-群英战设置");
-  Placer mp(war, 16);
+  Placer mp(rows_, war, 16);
   heroes_war_buff_combo_ =
       Position(u"群英战鼓舞框", Items({u"0", u"10", u"20", u"30", u"40", u"50"}), 0, nullptr);
   mp.Row({{Check(u"多人副本框", u"自动多人副本", &S::auto_multiple_mission), 100},
           {Check(u"多人副本队伍框", u"允许自己创建队伍", &S::multiple_mission_create_team),
            130}});
   mp.Row({{Check(u"群英战框", u"自动群英战", &S::auto_heroes_war), 90},
-          {Label(u"鼓舞战力+        %"), 110}});
-  heroes_war_buff_combo_->setParent(war);
-  heroes_war_buff_combo_->setGeometry(160, mp.y() - kRowHeight, 44, 20);
+          {Label(u"鼓舞战力+"), 52},
+          {heroes_war_buff_combo_, 44},
+          {Label(u"%"), 12}});
   mp.Row({{Check(u"群英战阅历鼓舞框", u"阅历鼓舞(优先)", &S::heroes_war_buff_experience), 110},
           {Check(u"群英战元宝鼓舞框", u"元宝鼓舞", &S::heroes_war_buff_ingots), 80}});
   stack.Close(war, mp.y() + 2);
 
   QGroupBox* boss = stack.Group(u"BOSS设置");
-  Placer bp(boss, 16);
+  Placer bp(rows_, boss, 16);
   boss_list_ = CheckedList(u"BOSS框", {{u"BOSS名称", 70},
                                        {u"阅鼓", 40},
                                        {u"宝鼓", 40},
@@ -452,31 +520,23 @@ void SettingsWindow::BuildActivityPage(QWidget* page) {
   boss_editor_group_ = new QGroupBox(Q(u"BOSS设置-[选择列表中BOSS之后进行修改,每个BOSS单独设置]"));
   boss_editor_group_->setObjectName(Q(u"BOSS设置框"));
   boss_editor_group_->setProperty("tag", QString());
-  Placer ep(boss_editor_group_, 16);
+  Placer ep(rows_, boss_editor_group_, 16);
   boss_experience_check_ = Check(u"BOSS阅历鼓舞框", u"阅历鼓舞(优先)", nullptr);
   boss_ingots_check_ = Check(u"BOSS元宝鼓舞框", u"元宝鼓舞", nullptr);
   QStringList levels;
   for (int i = 0; i <= 100; i += 10) levels << QString::number(i);
   boss_level_combo_ = Position(u"BOSS鼓舞战力框", levels, 0, nullptr);
-  ep.Row({{boss_experience_check_, 110}, {boss_ingots_check_, 80},
-          {Label(u"鼓舞战力+         %"), 110}});
-  boss_level_combo_->setParent(boss_editor_group_);
-  boss_level_combo_->setGeometry(264, 16, 44, 20);
+  ep.Row({{boss_experience_check_, 110}, {boss_ingots_check_, 80}, {Label(u"鼓舞战力+"), 52},
+          {boss_level_combo_, 44}, {Label(u"%"), 12}});
   const std::pair<const char16_t*, const char16_t*> edits[] = {{u"BOSS复活血量框", u"10000"},
                                                                {u"BOSS复活次数框", u"-1"},
                                                                {u"BOSS浴火血量框", u"8000"},
                                                                {u"BOSS浴火间隔框", u"1000"}};
   for (const auto& [name, text] : edits) boss_edits_.push_back(Number(name, text, nullptr));
-  ep.Row({{Label(u"血量 ≤          万时,开始秒CD,       次；-1:无限次数;0:不秒CD"), 340}});
-  boss_edits_[0]->setParent(boss_editor_group_);
-  boss_edits_[0]->setGeometry(46, ep.y() - kRowHeight, 50, 20);
-  boss_edits_[1]->setParent(boss_editor_group_);
-  boss_edits_[1]->setGeometry(176, ep.y() - kRowHeight, 30, 20);
-  ep.Row({{Label(u"血量 ≤          万时,执行浴火,间隔       毫秒；0:不执行"), 340}});
-  boss_edits_[2]->setParent(boss_editor_group_);
-  boss_edits_[2]->setGeometry(46, ep.y() - kRowHeight, 50, 20);
-  boss_edits_[3]->setParent(boss_editor_group_);
-  boss_edits_[3]->setGeometry(176, ep.y() - kRowHeight, 40, 20);
+  ep.Row({{Label(u"血量 ≤"), 32}, {boss_edits_[0], 50}, {Label(u"万时,开始秒CD,"), 72},
+          {boss_edits_[1], 30}, {Label(u"次；-1:无限次数;0:不秒CD"), 130}});
+  ep.Row({{Label(u"血量 ≤"), 32}, {boss_edits_[2], 50}, {Label(u"万时,执行浴火,间隔"), 72},
+          {boss_edits_[3], 40}, {Label(u"毫秒；0:不执行"), 90}});
   auto* modify = new QPushButton(Q(u"修改"));
   modify->setObjectName(Q(u"BOSS修改按钮"));
   ep.Row({{Label(u"说明：重伤后，无法准确查看血量值，只能为预估值"), 300}, {modify, 60}});
@@ -496,25 +556,24 @@ void SettingsWindow::BuildBattlePage(QWidget* page) {
   using S = AccountSettings;
 
   QGroupBox* quests = stack.Group(u"任务设置");
-  Placer qp(quests, 16);
+  Placer qp(rows_, quests, 16);
   qp.Row({{Check(u"主线框", u"自动主线任务", &S::auto_main_quests), 100},
           {Check(u"支线框", u"自动支线任务", &S::auto_side_quests), 100},
           {Check(u"精英框", u"自动精英任务", &S::auto_elite_quests), 100}});
   stack.Close(quests, qp.y() + 2);
 
   QGroupBox* arena = stack.Group(u"竞技设置");
-  Placer ap(arena, 16);
+  Placer ap(rows_, arena, 16);
   ap.Row({{Check(u"竞技框", u"自动竞技", &S::auto_arena), 76},
-          {Label(u"对手等级 ≤ 自己等级 +        时挑战"), 200}});
-  QLineEdit* margin = Number(u"竞技等级框", u"100", &S::arena_level_margin);
-  margin->setParent(arena);
-  margin->setGeometry(206, 16, 34, 20);
+          {Label(u"对手等级 ≤ 自己等级 +"), 112},
+          {Number(u"竞技等级框", u"100", &S::arena_level_margin), 34},
+          {Label(u"时挑战"), 40}});
   ap.Row({{Check(u"竞技定时框", u"定时", &S::arena_timed), 48},
           {TimeBox(Text(u"竞技时间框", u"23:00", &S::arena_start_time)), 50}});
   stack.Close(arena, ap.y() + 2);
 
   QGroupBox* hero = stack.Group(u"英雄副本-[只打已经通过的英雄副本]");
-  Placer hp(hero, 16);
+  Placer hp(rows_, hero, 16);
   hero_town_combo_ = Data(u"精英副本框1", nullptr, &S::hero_mission_first_town);
   hp.Row({{Check(u"英雄副本框", u"自动英雄副本", &S::auto_hero_missions), 100},
           {Label(u"起始城市："), 60},
@@ -524,7 +583,7 @@ void SettingsWindow::BuildBattlePage(QWidget* page) {
   stack.Close(hero, hp.y() + 2);
 
   QGroupBox* main = stack.Group(u"主线副本");
-  Placer mp(main, 16);
+  Placer mp(rows_, main, 16);
   single_mode_radio_ = new QRadioButton(Q(u"单战模式"));
   single_mode_radio_->setObjectName(Q(u"主线单战框"));
   sweep_mode_radio_ = new QRadioButton(Q(u"扫荡模式"));
@@ -540,7 +599,7 @@ void SettingsWindow::BuildBattlePage(QWidget* page) {
           {TimeBox(Text(u"主线时间框", u"23:00", &S::main_mission_start_time)), 50}});
   auto* frame = new QFrame;
   frame->setObjectName(Q(u"外形框1"));
-  Placer fp(frame, 0);
+  Placer fp(rows_, frame, 0);
   highest_radio_ = new QRadioButton(Q(u"当前最高副本"));
   highest_radio_->setObjectName(Q(u"主线最高副本框"));
   custom_radio_ = new QRadioButton(Q(u"自定义"));
@@ -572,7 +631,7 @@ void SettingsWindow::BuildBattlePage(QWidget* page) {
 void SettingsWindow::BuildMysteryPage(QWidget* page) {
   PageStack stack(page);
   QGroupBox* shop = stack.Group(u"神秘商人");
-  Placer sp(shop, 16);
+  Placer sp(rows_, shop, 16);
   sp.Row({{Check(u"神秘购买框", u"自动购买", &AccountSettings::auto_mystery_shop), 100}});
   mystery_list_ = new QListWidget;
   mystery_list_->setObjectName(Q(u"神秘列表框"));
@@ -596,10 +655,9 @@ void SettingsWindow::BuildMysteryPage(QWidget* page) {
 void SettingsWindow::BuildMaterialPage(QWidget* page) {
   PageStack stack(page);
   QGroupBox* materials = stack.Group(u"材料收集-[总数=背包和仓库总数]");
-  Placer mp(materials, 16);
+  Placer mp(rows_, materials, 16);
   material_list_ = CheckedList(u"材料框", {{u"名称", 145}, {u"数量", 45}});
-  material_list_->setParent(materials);
-  material_list_->setGeometry(10, 16, 210, 130);
+  mp.Block(material_list_, 10, 210, 130);
   suit_radio_ = new QRadioButton(Q(u"套装/丹药"));
   suit_radio_->setObjectName(Q(u"材料框1"));
   suit_radio_->setChecked(true);
@@ -614,12 +672,14 @@ void SettingsWindow::BuildMaterialPage(QWidget* page) {
   add->setObjectName(Q(u"添加材料按钮"));
   auto* remove = new QPushButton(Q(u"删除任务"));
   remove->setObjectName(Q(u"删除材料按钮"));
-  mp.Row({{suit_radio_, 80}, {material_radio, 60}}, 226);
-  mp.Row({{suit_combo_, 170}}, 226);
-  mp.Row({{material_combo_, 170}}, 226);
-  mp.Row({{Label(u"总套数/数量:"), 76}, {material_count_box_, 40}}, 226);
-  mp.Row({{add, 80}, {remove, 80}}, 226);
-  stack.Close(materials, 152);
+  // Beside the list, from its top.
+  Placer side(rows_, materials, 16);
+  side.Row({{suit_radio_, 80}, {material_radio, 60}}, 226);
+  side.Row({{suit_combo_, 170}}, 226);
+  side.Row({{material_combo_, 170}}, 226);
+  side.Row({{Label(u"总套数/数量:"), 76}, {material_count_box_, 40}}, 226);
+  side.Row({{add, 80}, {remove, 80}}, 226);
+  stack.Close(materials, std::max(mp.y(), side.y()) + 2);
   connect(add, &QPushButton::clicked, this, [this] { OnAddMaterialButton(); });
   connect(remove, &QPushButton::clicked, this, [this] { OnDeleteMaterialButton(); });
 
@@ -627,15 +687,15 @@ void SettingsWindow::BuildMaterialPage(QWidget* page) {
   filter_list_ = CheckedList(u"过滤框", {{u"名称", 145}, {u"等级(含)以下", 90}});
   for (const auto& [kind, name] : kScrollRows)
     AppendCheckedRow(filter_list_, Q(name), kind, false, QStringLiteral("0"));
-  filter_list_->setParent(filter);
-  filter_list_->setGeometry(10, 16, 260, 140);
+  Placer lp(rows_, filter, 16);
+  lp.Block(filter_list_, 10, 260, 140);
   filter_level_box_ = Number(u"过滤等级框", u"1", nullptr);
   auto* modify = new QPushButton(Q(u"修改参数"));
   modify->setObjectName(Q(u"修改参数按钮"));
-  Placer fp(filter, 16);
+  Placer fp(rows_, filter, 16);
   fp.Row({{Label(u"等级:"), 34}, {filter_level_box_, 40}}, 280);
   fp.Row({{modify, 80}}, 280);
-  stack.Close(filter, 162);
+  stack.Close(filter, std::max(lp.y(), fp.y()) + 2);
   connect(modify, &QPushButton::clicked, this, [this] { OnFilterModifyButton(); });
 }
 
@@ -684,6 +744,7 @@ void SettingsWindow::OnSettingsWindowCreated() {
   FillMissionCombo();
   if (settings.main_mission_id > 0) ChooseData(mission_combo_, settings.main_mission_id);
   ShowShopCategoryGoods();
+  Fit();
 }
 
 void SettingsWindow::FillControls(const AccountSettings& s) {
@@ -854,6 +915,7 @@ void SettingsWindow::SetMissionItems(const ChoiceList& items) {
   mission_combo_->clear();
   AppendChoices(mission_combo_, items);
   mission_combo_->setCurrentIndex(items.empty() ? -1 : 0);
+  Fit();
 }
 
 void SettingsWindow::FillMissionCombo() {

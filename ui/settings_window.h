@@ -26,8 +26,16 @@ struct AccountSession;
 
 class SettingsWindow : public QWidget {
  public:
-  static constexpr int kWidth = 455;
-  static constexpr int kHeight = 431;
+  // Controls side by side in a group, each at least as wide as the design gives it.
+  struct RowItem {
+    QWidget* widget;
+    int width;
+  };
+  struct Row {
+    int x;
+    int y;
+    std::vector<RowItem> items;
+  };
 
   explicit SettingsWindow(QWidget* owner = nullptr);
   ~SettingsWindow() override;
@@ -84,6 +92,8 @@ class SettingsWindow : public QWidget {
                       int32_t AccountSettings::*field);
   QComboBox* Data(const char16_t* name, const char16_t* preset, int32_t AccountSettings::*field);
 
+  // Widens every control to its text and items, its group and the window with it.
+  void Fit();
   void FillControls(const AccountSettings& settings);
   void StoreControls(AccountSettings& settings) const;
   void SetMissionItems(const ChoiceList& items);
@@ -98,7 +108,10 @@ class SettingsWindow : public QWidget {
   int waits_ = 0;
   bool release_pending_ = false;
 
+  std::vector<Row> rows_;
   QTabWidget* tabs_ = nullptr;
+  QPushButton* save_button_ = nullptr;
+  QPushButton* cancel_button_ = nullptr;
   QComboBox* hot_key_combo_ = nullptr;
   QCheckBox* hide_icon_check_ = nullptr;
   QComboBox* heroes_war_buff_combo_ = nullptr;

@@ -23,10 +23,6 @@ StartUpWindows g_start_up_windows;
 
 namespace {
 
-constexpr int kSkinHue = 0;
-constexpr int kSkinSaturation = 180;
-constexpr int kSkinBrightness = 0;
-
 // Entry 0 stands for no server; server n is entry n with item data n.
 void FillHostingServerBox(QComboBox& box) {
   const std::vector<std::string> names = ReadHostingServerNames();
@@ -58,11 +54,7 @@ void OnMainWindowCreated(MainWindow& window) {
 void InitApplication(MainWindow& window) {
   FillAppRecord();
   StartFetchAdsThread(window);
-  // The bottom panel takes the place of the advertisement group box.
-  QFrame* bottom = window.bottomPanel();
-  bottom->move(bottom->x(), kStartBottomPanelTop);
-  window.resize(window.width(), kStartWindowHeight);
-  window.adGroupBox()->hide();
+  window.FoldAdGroup();
   FillHostingServerBox(*window.hostingServerBox());
   LoadGameData();
 }

@@ -7,9 +7,10 @@
 class MainWindow;
 
 inline constexpr char kVersionText[] = "1.11 build 1202";
-// Where start-up puts the bottom panel, and the window's height then.
-inline constexpr int kStartBottomPanelTop = 428;
-inline constexpr int kStartWindowHeight = 520;
+// The skin start-up applies (ui/skin.h).
+inline constexpr int kSkinHue = 0;
+inline constexpr int kSkinSaturation = 180;
+inline constexpr int kSkinBrightness = 0;
 
 // Windows start-up opens that come with code of their own; start-up skips one not installed.
 struct StartUpWindows {

@@ -132,9 +132,16 @@ TEST_F(ProxyWindowTest, PasswordIsNeverDisplayed) {
       password->geometry(),
       window.findChild<QPushButton*>(QStringLiteral(u"修改代理按钮"))->geometry(),
   };
-  const QRect expected[] = {{32, 50, 64, 100}, {80, 48, 144, 20},  {80, 72, 56, 20},
-                            {80, 96, 144, 20}, {80, 120, 144, 20}, {152, 152, 71, 22}};
-  for (size_t i = 0; i < std::size(places); ++i) EXPECT_EQ(places[i], expected[i]) << i;
+  // The design's places at its font: the boxes in one column right of the captions (further
+  // right when the captions need it), the button under the right end of the address box.
+  EXPECT_EQ(places[0].topLeft(), QPoint(32, 50));
+  const int left = places[1].x();
+  EXPECT_GE(left, 80);
+  EXPECT_GT(left, places[0].right());
+  const QRect expected[] = {{left, 48, 144, 20},  {left, 72, 56, 20},  {left, 96, 144, 20},
+                            {left, 120, 144, 20}, {left + 72, 152, 71, 22}};
+  for (size_t i = 1; i < std::size(places); ++i) EXPECT_EQ(places[i], expected[i - 1]) << i;
+  EXPECT_LE(places[5].right() + 1, window.width());
   EXPECT_EQ(QStringToText(window.findChild<QPushButton*>(QStringLiteral(u"修改代理按钮"))->text()),
             "确定");
 }

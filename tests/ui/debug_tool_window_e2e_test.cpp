@@ -98,13 +98,19 @@ TEST_F(DebugToolWindowE2eTest, DesignAndLayout) {
   EXPECT_EQ(window_->size(), QSize(803, 549));
   auto* group = Child<QGroupBox>(u"测试分组框");
   EXPECT_EQ(group->size(), QSize(778, 507));
-  EXPECT_EQ(Box4()->size(), QSize(682, 347));
+  // The column of controls 8 pixels inside the group's right edge, as wide as its longest
+  // choice needs (the design's 74 at least); the boxes end 6 pixels before it.
+  const int column_width = Child<QWidget>(u"组合框1")->width();
+  EXPECT_GE(column_width, 74);
+  const int column_left = group->width() - 8 - column_width;  // 696 in the design
+  EXPECT_EQ(Box4()->size(), QSize(column_left - 14, 347));
   const char16_t* column[] = {u"按钮1", u"按钮2", u"组合框1", u"按钮5",
                               u"组合框2", u"按钮3", u"按钮4", u"按钮6"};
   int last_top = -1;
   for (const char16_t* name : column) {
     auto* control = Child<QWidget>(name);
-    EXPECT_EQ(control->x(), 696);
+    EXPECT_EQ(control->x(), column_left);
+    EXPECT_EQ(control->width(), column_width);
     EXPECT_GT(control->y(), last_top);
     last_top = control->y();
   }
@@ -117,9 +123,9 @@ TEST_F(DebugToolWindowE2eTest, DesignAndLayout) {
   window_->resize(1000, 700);
   EXPECT_EQ(group->size(), QSize(975, 658));
   for (QWidget* box : std::initializer_list<QWidget*>{Box1(), Box2(), Box3(), Box4()})
-    EXPECT_EQ(box->width(), 879);
+    EXPECT_EQ(box->width(), 975 - 8 - column_width - 14);
   EXPECT_EQ(Box4()->height(), 498);
-  EXPECT_EQ(Child<QWidget>(u"按钮6")->x(), 893);
+  EXPECT_EQ(Child<QWidget>(u"按钮6")->x(), 975 - 8 - column_width);
 }
 
 TEST_F(DebugToolWindowE2eTest, OpeningFillsTheSelectedAccountsBaseAddress) {
@@ -136,7 +142,12 @@ TEST_F(DebugToolWindowE2eTest, OpeningFillsTheSelectedAccountsBaseAddress) {
 
 TEST_F(DebugToolWindowE2eTest, TestMenuOpensOneWindowAtATime) {
   InstallDebugWindow();
+  AccountSession other;
+  other.connection.account_key = "10007";
+  other.connection.base_url = "http://s7.game.test/";
+  const int32_t other_row = AddSession(other);
   AccountSession login;
+  login.connection.account_key = "10003";
   login.connection.base_url = "http://s3.game.test/";
   g_selected_account = AddSession(login);
   {
@@ -146,9 +157,12 @@ TEST_F(DebugToolWindowE2eTest, TestMenuOpensOneWindowAtATime) {
     ASSERT_TRUE(opened);
     EXPECT_TRUE(opened->isVisible());
     EXPECT_EQ(opened->findChild<QLineEdit*>(Q(u"编辑框1"))->text(), "http://s3.game.test/");
+    // Chosen again with another account selected: the same window, with that account's address.
+    g_selected_account = other_row;
     main.OnTestMenu();
     EXPECT_EQ(CurrentDebugWindow(), opened);
     EXPECT_EQ(main.findChildren<QWidget*>(QStringLiteral("DebugToolWindow")).size(), 1);
+    EXPECT_EQ(opened->findChild<QLineEdit*>(Q(u"编辑框1"))->text(), "http://s7.game.test/");
     opened->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(CurrentDebugWindow());

@@ -15,6 +15,8 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 #include "automation/account_commands.h"
 #include "core/account_list.h"
 #include "core/account_list_model.h"
@@ -151,9 +153,13 @@ TEST_F(MainWindowMenusTest, MenusAndButtonsAsDesigned) {
 
   QWidget* area = window_.centralWidget();
   auto* info = Find<QGroupBox>(QStringLiteral(u"分组框1"));
-  EXPECT_EQ(QRect(info->mapTo(area, QPoint()), info->size()), QRect(297, 0, 455, 200));
+  // The design's places; the panel is taller where its rows need it, the tabs 8 pixels below.
+  EXPECT_EQ(info->mapTo(area, QPoint()), QPoint(297, 0));
+  EXPECT_EQ(info->width(), 455);
+  EXPECT_GE(info->height(), 200);
   QWidget* tabs = window_.mainTabs();
-  EXPECT_EQ(QRect(tabs->mapTo(area, QPoint()), tabs->size()), QRect(297, 208, 455, 216));
+  EXPECT_EQ(QRect(tabs->mapTo(area, QPoint()), tabs->size()),
+            QRect(297, info->height() + 8, 455, 216));
   QStringList pages;
   for (int i = 0; i < window_.mainTabs()->count(); ++i) pages << window_.mainTabs()->tabText(i);
   EXPECT_EQ(pages, (QStringList{QStringLiteral(u"装备"), QStringLiteral(u"背包"),
@@ -164,22 +170,24 @@ TEST_F(MainWindowMenusTest, MenusAndButtonsAsDesigned) {
 
 TEST_F(MainWindowMenusTest, PanelAndPageControlsAtTheirPlaces) {
   QWidget* panel = window_.infoPanel();
+  // The rows start below the group's title: all of them lower by as much as the first.
+  const int shift = std::max(0, panel->contentsRect().top() - 16);
   const struct {
     const char16_t* name;
     QRect place;
     const char16_t* text;  // nullptr: a board
   } controls[] = {
-      {u"透明标签1", {8, 16, 72, 160},
+      {u"透明标签1", {8, 16, 59, 160},
        u"昵    称：\n\n等    级：\n\n经    验：\n\n生    命：\n\n体    力：\n\n元    宝：\n\n铜    钱："},
-      {u"基本标签1", {67, 16, 132, 48}, u"-\n\n-\n\n\n"},
+      {u"基本标签1", {67, 16, 117, 47}, u"-\n\n-\n\n\n"},
       {u"经验画板", {67, 63, 113, 16}, nullptr},
       {u"生命画板", {67, 86, 113, 16}, nullptr},
       {u"体力画板", {67, 109, 113, 16}, nullptr},
       {u"基本标签2", {67, 137, 116, 48}, u"-\n\n-\n\n\n"},
-      {u"透明标签3", {184, 16, 72, 160},
+      {u"透明标签3", {184, 16, 64, 160},
        u"排    名：\n\n战    力：\n\n声    望：\n\n阅    历：\n\n伙    伴：\n\n成    就：\n\n挑战次数："},
       {u"基本标签3", {248, 16, 60, 168}, u"0\n\n0\n\n0\n\n0\n\n0/1\n\n0"},
-      {u"透明标签2", {312, 16, 72, 160},
+      {u"透明标签2", {312, 16, 64, 160},
        u"练功时间：\n\n拦经时间：\n\n取经时间：\n\n竞技时间：\n\n神秘商人：\n\n战斗时间：\n\n仙旅时间："},
       {u"练功时间", {376, 16, 60, 16}, u"00:00:00"},
       {u"拦经时间", {376, 40, 60, 16}, u"00:00:00"},
@@ -193,14 +201,15 @@ TEST_F(MainWindowMenusTest, PanelAndPageControlsAtTheirPlaces) {
   for (const auto& c : controls) {
     auto* w = panel->findChild<QWidget*>(QString::fromUtf16(c.name));
     ASSERT_NE(w, nullptr) << QString::fromUtf16(c.name).toStdString();
-    EXPECT_EQ(w->geometry(), c.place) << QString::fromUtf16(c.name).toStdString();
+    EXPECT_EQ(w->geometry(), c.place.translated(0, shift))
+        << QString::fromUtf16(c.name).toStdString();
     if (c.text) {
       EXPECT_EQ(static_cast<QLabel*>(w)->text(), QString::fromUtf16(c.text));
     }
-    values << c.place;
+    values << c.place.translated(0, shift);
   }
   // The cycle box with its caption covers none of them.
-  for (const char16_t* name : {u"周期框", u"周期标签"}) {
+  for (const char16_t* name : {u"周期框", u"周期标签", u"周期单位标签"}) {
     auto* w = panel->findChild<QWidget*>(QString::fromUtf16(name));
     ASSERT_NE(w, nullptr);
     for (const QRect& r : values) EXPECT_FALSE(w->geometry().intersects(r)) << r.x() << "," << r.y();

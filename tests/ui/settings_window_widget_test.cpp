@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QKeyEvent>
 #include <QTimer>
@@ -142,11 +143,19 @@ class SettingsWindowTest : public ::testing::Test {
 TEST_F(SettingsWindowTest, LaidOutAsDesigned) {
   Open();
   EXPECT_EQ(window_->windowTitle(), Q(u"挂机设置"));
-  EXPECT_EQ(window_->size(), QSize(455, 431));
+  // The design's arrangement, grown where the texts need it: the tab control with every tab
+  // in view, the two buttons under its right edge, the window around them with its margins.
   auto* tabs = Find<QTabWidget>(u"高级选择夹3");
-  EXPECT_EQ(tabs->geometry(), QRect(8, 8, 432, 352));
-  EXPECT_EQ(Find<QPushButton>(u"保存按钮")->geometry(), QRect(248, 365, 88, 32));
-  EXPECT_EQ(Find<QPushButton>(u"取消按钮")->geometry(), QRect(352, 365, 88, 32));
+  EXPECT_EQ(tabs->pos(), QPoint(8, 8));
+  EXPECT_GE(tabs->width(), 432);
+  EXPECT_GE(tabs->height(), 352);
+  EXPECT_LE(tabs->tabBar()->sizeHint().width(), tabs->tabBar()->width());
+  const QRect cancel = Find<QPushButton>(u"取消按钮")->geometry();
+  EXPECT_EQ(cancel, QRect(tabs->geometry().right() + 1 - 88, tabs->geometry().bottom() + 6, 88, 32));
+  EXPECT_EQ(Find<QPushButton>(u"保存按钮")->geometry(), cancel.translated(-104, 0));
+  EXPECT_EQ(window_->size(), QSize(tabs->geometry().right() + 16, cancel.bottom() + 1 + 34));
+  EXPECT_GE(window_->width(), 455);
+  EXPECT_GE(window_->height(), 431);
 
   const std::vector<std::pair<const char16_t*, std::vector<const char16_t*>>> pages = {
       {u"基本设置1", {u"热键设置(软件)", u"基本设置", u"奇术设置", u"活动设置"}},
@@ -169,7 +178,10 @@ TEST_F(SettingsWindowTest, LaidOutAsDesigned) {
     int bottom = 0;
     for (size_t g = 0; g < pages[p].second.size(); ++g) {
       EXPECT_EQ(groups[g]->title(), Q(pages[p].second[g]));
-      EXPECT_EQ(groups[g]->width(), 416);
+      // All as wide as the widest needs, at least the design's 416.
+      EXPECT_EQ(groups[g]->width(), groups[0]->width());
+      EXPECT_EQ(tabs->widget(0)->findChild<QGroupBox*>()->width(), groups[g]->width());
+      EXPECT_GE(groups[g]->width(), 416);
       EXPECT_GE(groups[g]->y(), bottom) << "overlap " << p << "/" << g;
       bottom = groups[g]->geometry().bottom();
     }

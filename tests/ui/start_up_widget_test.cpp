@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QMenuBar>
+#include <QStatusBar>
 #include <QDir>
 #include <QFrame>
 #include <QGroupBox>
@@ -75,6 +77,18 @@ class StartUpTest : public ::testing::Test {
   QString old_current_;
 };
 
+// The bottom panel in the place of the advertisement group box, and the window's client area
+// ending with the status bar right under it: no empty band between the two.
+void ExpectFolded(MainWindow& window) {
+  EXPECT_EQ(window.width(), MainWindow::kDesignWidth);
+  EXPECT_EQ(window.bottomPanel()->y(), window.adGroupBox()->y());
+  const int panel_bottom = window.menuBar()->sizeHint().height() +
+                           window.bottomPanel()->geometry().bottom() + 1;
+  const int band = window.height() - window.statusBar()->sizeHint().height() - panel_bottom;
+  EXPECT_GE(band, 0);
+  EXPECT_LE(band, 4);
+}
+
 TEST_F(StartUpTest, RunsInOrderAndLeavesTheWindowReady) {
   ASSERT_TRUE(WriteFileAtomically(RunDirPath({"Quorlib.dll"}), GameDataFile()));
   ASSERT_TRUE(WriteHostingList(current_.path(), "A|B|"));
@@ -98,8 +112,7 @@ TEST_F(StartUpTest, RunsInOrderAndLeavesTheWindowReady) {
   };
   OnMainWindowCreated(window);
 
-  EXPECT_EQ(window.size(), QSize(MainWindow::kDesignWidth, 520));
-  EXPECT_EQ(window.bottomPanel()->y(), 428);
+  ExpectFolded(window);
   EXPECT_TRUE(window.bottomPanel()->isVisible());
   EXPECT_TRUE(window.adGroupBox()->isHidden());
   EXPECT_TRUE(window.hostingPanel()->isHidden());
@@ -120,7 +133,7 @@ TEST_F(StartUpTest, RunsInOrderAndLeavesTheWindowReady) {
 
   EXPECT_EQ(about.calls, 1);
   EXPECT_EQ(about.owner, &window);
-  EXPECT_EQ(about.height, 520);
+  EXPECT_EQ(about.height, window.height());
   EXPECT_TRUE(about.tables);
   EXPECT_EQ(about.style.toLower(), QStringLiteral("fusion"));
 }
@@ -157,7 +170,7 @@ TEST_F(StartUpTest, HostingServerBoxTakesTheNamesOfTheCurrentDirectory) {
       EXPECT_EQ(box->itemData(i).toInt(), c.items[static_cast<size_t>(i - 1)].second) << c.name;
     }
     // Start-up goes on without the file.
-    EXPECT_EQ(window.height(), 520) << c.name;
+    EXPECT_TRUE(window.adGroupBox()->isHidden()) << c.name;
     EXPECT_TRUE(g_schema.IsObject()) << c.name;
   }
 }
