@@ -1,6 +1,7 @@
 #include "ui/gauge_board.h"
 
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
@@ -75,6 +76,19 @@ QPoint GaugeCaptionOrigin(const QWidget& board) {
   return {static_cast<int>(std::lround(QFontInfo(board.font()).pointSizeF())), 1};
 }
 
+GaugeCaptionPlace PlaceGaugeCaption(const QWidget& board, const QString& caption) {
+  GaugeCaptionPlace place{GaugeCaptionOrigin(board), board.font()};
+  auto fits = [&] {
+    return QFontMetrics(place.font).horizontalAdvance(caption) <= board.width() - place.origin.x();
+  };
+  if (fits()) return place;
+  place.origin.setX(1);
+  constexpr double kSmallestPoints = 5.0;
+  while (!fits() && place.font.pointSizeF() > kSmallestPoints)
+    place.font.setPointSizeF(std::max(kSmallestPoints, place.font.pointSizeF() - 0.5));
+  return place;
+}
+
 void DrawGauge(GaugeBoard& board, int64_t value, int64_t maximum, std::string_view caption,
                int picture) {
   QImage image(board.size(), QImage::Format_ARGB32_Premultiplied);
@@ -90,11 +104,13 @@ void DrawGauge(GaugeBoard& board, int64_t value, int64_t maximum, std::string_vi
       painter.drawImage(QRect(0, 0, width, board.height()), bar);
     }
   }
-  painter.setFont(board.font());
+  const QString text = TextToQString(caption);
+  const GaugeCaptionPlace place = PlaceGaugeCaption(board, text);
+  painter.setFont(place.font);
   painter.setPen(board.palette().color(QPalette::WindowText));
-  const QPoint origin = GaugeCaptionOrigin(board);
+  const QPoint origin = place.origin;
   painter.drawText(QRect(origin, QSize(board.width() - origin.x(), board.height() - origin.y())),
-                   Qt::AlignLeft | Qt::AlignTop, TextToQString(caption));
+                   Qt::AlignLeft | Qt::AlignTop, text);
   painter.end();
   board.SetPicture(std::move(image));
 }

@@ -1,8 +1,10 @@
 #pragma once
 // Drawing boards with a value-of-maximum bar and its caption: the panel's experience, life and
 // stamina, the backpack's fill and the world boss's life.
+#include <QFont>
 #include <QImage>
 #include <QPoint>
+#include <QString>
 #include <QWidget>
 
 #include <cstdint>
@@ -36,6 +38,15 @@ QImage GaugePicture(int n);
 
 // Where a board's caption starts: x the point size of its font, 1 pixel below the top.
 QPoint GaugeCaptionOrigin(const QWidget& board);
+
+// Where and in which font a caption is drawn: at the origin above in the board's font when it
+// fits; a caption too long for the board starts at its left edge and then gets smaller, so that
+// its digits are never cut.
+struct GaugeCaptionPlace {
+  QPoint origin;
+  QFont font;
+};
+GaugeCaptionPlace PlaceGaugeCaption(const QWidget& board, const QString& caption);
 
 // Redraws the board: the picture stretched to value/maximum of its width (no bar for a value or
 // maximum of 0 or below, a full bar above the maximum) and the caption over it.

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -500,6 +501,35 @@ TEST_F(MainWindowMenusTest, GaugesDrawTheirShare) {
   EXPECT_EQ(bar_width(*panel->experienceBoard()), 113);
   EXPECT_EQ(bar_width(*panel->lifeBoard()), 113);
   EXPECT_EQ(bar_width(*panel->staminaBoard()), 84);
+}
+
+// A caption too long for its board is drawn whole: first from the board's left edge, then smaller.
+TEST_F(MainWindowMenusTest, GaugeCaptionsShowWhole) {
+  GaugeBoard* board = window_.infoPanel()->experienceBoard();
+  const QFont design = board->font();
+  const struct {
+    const char16_t* caption;
+    bool as_designed;  // at the design's indent in the board's own font
+  } cases[] = {{u"150/200", true},
+               {u"3456789/5000000", false},
+               {u"2147483647/2147483647", false},
+               {u"9223372036854775807/9223372036854775807", false}};
+  for (const auto& c : cases) {
+    const QString caption = QString::fromUtf16(c.caption);
+    const GaugeCaptionPlace place = PlaceGaugeCaption(*board, caption);
+    const int room = board->width() - place.origin.x();
+    const bool designed_fits = QFontMetrics(design).horizontalAdvance(caption) <=
+                               board->width() - GaugeCaptionOrigin(*board).x();
+    EXPECT_EQ(designed_fits, c.as_designed) << caption.toStdString();
+    if (c.as_designed) {
+      EXPECT_EQ(place.origin, GaugeCaptionOrigin(*board));
+      EXPECT_EQ(place.font, design);
+    }
+    // Whole, unless even the smallest size cannot hold it (64-bit values at both ends).
+    const bool fits = QFontMetrics(place.font).horizontalAdvance(caption) <= room;
+    EXPECT_TRUE(fits || (caption.size() > 30 && place.font.pointSizeF() == 5.0))
+        << caption.toStdString();
+  }
 }
 
 }  // namespace
