@@ -60,12 +60,13 @@ void EraseAccountRecord(size_t index);
 
 // Replaces g_account_records with the accounts of Account.txt (created empty when missing) and
 // g_unread_account_lines with its unread lines, which one log-box line names
-// ("帐号文件第N行无法读取，已原样保留"; several numbers are joined by "、"). Returns 1. A file that is there but cannot be read leaves
-// both empty, is said so in a "提示" box, and 0 comes back: until a later load reads it, nothing
-// is saved over it (AccountFileUnreadable).
+// ("帐号文件第N行无法读取，已原样保留"; several numbers are joined by "、"). Returns 1. A file
+// that is there but cannot be read leaves both empty, is said so in a "提示" box, and 0 comes
+// back: until a later load reads it, nothing is saved over it (AccountFileUnreadable).
 int32_t LoadAccountFile();
-// Writes g_account_records and g_unread_account_lines to Account.txt, replacing it atomically; the file is readable by its
-// owner only. On failure the old file stays, the list stays, a "提示" box says so, and 0 comes back.
+// Writes g_account_records and g_unread_account_lines to Account.txt, replacing it atomically;
+// the file is readable by its owner only. On failure the old file stays, the list stays, a
+// "提示" box says so, and 0 comes back.
 // While the last load could not read the file, nothing is written: the box says why, and 0.
 int32_t SaveAccountFile();
 // Whether the last load found Account.txt and could not read it.
