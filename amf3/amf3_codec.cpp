@@ -14,6 +14,26 @@ constexpr const char kExternalError[] =
     "\xCA\xFD\xBE\xDD\xC0\xE0\xD0\xCD"
     ":";
 
+// Why a read was refused, in GBK spelled as bytes like the text above:
+// "AMF3::读取对象 - 错误：数组长度超过剩余的数据", "…嵌套超过64层" and
+// "…展开引用后超过1000000个值或64MB文本".
+constexpr const char kRefusedCount[] =
+    "AMF3::\xB6\xC1\xC8\xA1\xB6\xD4\xCF\xF3 - \xB4\xED\xCE\xF3\xA3\xBA"
+    "\xCA\xFD\xD7\xE9\xB3\xA4\xB6\xC8\xB3\xAC\xB9\xFD\xCA\xA3\xD3\xE0\xB5\xC4\xCA\xFD\xBE\xDD";
+constexpr const char kRefusedNesting[] =
+    "AMF3::\xB6\xC1\xC8\xA1\xB6\xD4\xCF\xF3 - \xB4\xED\xCE\xF3\xA3\xBA"
+    "\xC7\xB6\xCC\xD7\xB3\xAC\xB9\xFD" "64" "\xB2\xE3";
+constexpr const char kRefusedExpansion[] =
+    "AMF3::\xB6\xC1\xC8\xA1\xB6\xD4\xCF\xF3 - \xB4\xED\xCE\xF3\xA3\xBA"
+    "\xD5\xB9\xBF\xAA\xD2\xFD\xD3\xC3\xBA\xF3\xB3\xAC\xB9\xFD" "1000000"
+    "\xB8\xF6\xD6\xB5\xBB\xF2" "64MB" "\xCE\xC4\xB1\xBE";
+static_assert(kMaxExpandedValues == 1000000 && kMaxExpandedTextBytes == 64u << 20,
+              "the refusal text names the bounds");
+
+ExpandedSize SizeSince(const ExpandedSize& start, const ExpandedSize& now) {
+  return {now.values - start.values, now.text_bytes - start.text_bytes};
+}
+
 // The longest text, byte array or array whose count fits a U29 header beside its flag bit,
 // and the most members whose count fits beside the traits flags.
 constexpr size_t kMaxLength = 0x0FFFFFFF;
@@ -70,16 +90,23 @@ class DepthScope {
 
 void Amf3Codec::ClearTables() {
   object_table_.clear();
+  object_sizes_.clear();
   string_table_.clear();
   traits_table_.clear();
 }
 
 Variant Amf3Codec::ReadValue(ByteStream& stream) {
   const bool top = depth_ == 0;
-  if (top) refused_ = false;
+  if (top) {
+    refused_ = false;
+    refusal_reason_ = "";
+    read_size_ = ExpandedSize();
+  }
   if (refused_ || stream.BytesAvailable() <= 0) return Variant();
+  const int32_t marker = stream.ReadByte();
+  CountRead(1, 0);
   Variant value;
-  switch (stream.ReadByte()) {
+  switch (refused_ ? kUndefined : marker) {
     case kUndefined:
     case kNull:
       break;
@@ -169,13 +196,17 @@ SharedText Amf3Codec::ReadStringShared(ByteStream& stream) {
   int32_t h = ReadU29(stream);
   if ((h & 1) == 0) {
     int32_t index = h >> 1;
-    return index < StringTableSize() ? string_table_[static_cast<size_t>(index)] : EmptyShared();
+    if (index >= StringTableSize()) return EmptyShared();
+    const SharedText& text = string_table_[static_cast<size_t>(index)];
+    CountRead(0, text->size());
+    return text;
   }
   int32_t length = h >> 1;
   if (length < 1) return EmptyShared();
   // ReadUTFBytes takes only the bytes that are there, so a long length allocates nothing more.
   auto text = std::make_shared<const std::string>(stream.ReadUTFBytes(length));
   string_table_.push_back(text);
+  CountRead(0, text->size());
   return text;
 }
 
@@ -203,15 +234,18 @@ void Amf3Codec::WriteXml(ByteStream& stream, std::string_view text) {
 
 Variant Amf3Codec::ReadXml(ByteStream& stream) {
   int32_t h = ReadU29(stream);
-  if ((h & 1) == 0) return ObjectByRef(h >> 1);
+  if ((h & 1) == 0) return ReadObjectRef(h >> 1);
   Variant value = Variant::Text(stream.ReadUTFBytes(h >> 1));
+  const ExpandedSize size{0, value.TextValue().size()};
+  CountRead(size.values, size.text_bytes);
   AddObjectRef(value, 0, 0);
+  object_sizes_.back() = size;
   return value;
 }
 
 Variant Amf3Codec::ReadDate(ByteStream& stream) {
   int32_t h = ReadU29(stream);
-  if ((h & 1) == 0) return Variant::Date(ObjectByRef(h >> 1).AsDate());
+  if ((h & 1) == 0) return Variant::Date(ReadObjectRef(h >> 1).AsDate());
   Variant value = Variant::Date(stream.ReadDate());
   AddObjectRef(value, 0, 0);
   return value;
@@ -219,9 +253,13 @@ Variant Amf3Codec::ReadDate(ByteStream& stream) {
 
 Variant Amf3Codec::ReadByteArray(ByteStream& stream) {
   int32_t h = ReadU29(stream);
-  if ((h & 1) == 0) return ObjectByRef(h >> 1);
+  if ((h & 1) == 0) return ReadObjectRef(h >> 1);
   Variant value = Variant::FromBytes(stream.ReadBytes(h >> 1));
+  // Written and shown as an array: one value a byte.
+  const ExpandedSize size{value.ArraySize(), 0};
+  CountRead(size.values, size.text_bytes);
   AddObjectRef(value, 0, 0);
+  object_sizes_.back() = size;
   return value;
 }
 
@@ -237,12 +275,13 @@ void Amf3Codec::WriteByteArray(ByteStream& stream, std::string_view bytes) {
 
 Variant Amf3Codec::ReadArray(ByteStream& stream) {
   int32_t h = ReadU29(stream);
-  if ((h & 1) == 0) return ObjectByRef(h >> 1);
+  if ((h & 1) == 0) return ReadObjectRef(h >> 1);
   if (depth_ >= kMaxNesting) {
-    Refuse();
+    Refuse(kRefusedNesting);
     return Variant();
   }
   DepthScope scope(depth_);
+  const ExpandedSize start = read_size_;
   const int32_t position = AddObjectRef(Variant::Number(0), 0, 0);
 
   ScriptDictionary associative;
@@ -260,7 +299,7 @@ Variant Amf3Codec::ReadArray(ByteStream& stream) {
     // Every element takes at least its marker byte: a count beyond the bytes left cannot be
     // a real array, and believing it would allocate up to 2^28 elements.
     if (count > stream.BytesAvailable()) {
-      Refuse();
+      Refuse(kRefusedCount);
       return Variant();
     }
     dense.assign(static_cast<size_t>(count), Variant::Number(0));
@@ -269,6 +308,8 @@ Variant Amf3Codec::ReadArray(ByteStream& stream) {
       if (Stopped(stream)) break;
     }
   }
+  // Both parts come as an array of the two.
+  if (has_associative && count >= 1) CountRead(2, 0);
   if (refused_) return Variant();
 
   Variant result;
@@ -280,17 +321,19 @@ Variant Amf3Codec::ReadArray(ByteStream& stream) {
   else
     result = Variant::VariantArray(std::move(dense));
   AddObjectRef(result, position, 1);
+  object_sizes_[static_cast<size_t>(position - 1)] = SizeSince(start, read_size_);
   return result;
 }
 
 Variant Amf3Codec::ReadObject(ByteStream& stream) {
   int32_t h = ReadU29(stream);
-  if ((h & 1) == 0) return ObjectByRef(h >> 1);
+  if ((h & 1) == 0) return ReadObjectRef(h >> 1);
   if (depth_ >= kMaxNesting) {
-    Refuse();
+    Refuse(kRefusedNesting);
     return Variant();
   }
   DepthScope scope(depth_);
+  const ExpandedSize start = read_size_;
 
   std::shared_ptr<const Amf3Traits> traits;
   const bool inline_traits = (h & 3) != 1;
@@ -321,14 +364,22 @@ Variant Amf3Codec::ReadObject(ByteStream& stream) {
   const int32_t position = AddObjectRef(Variant::Number(0), 0, 0);
   Variant value;
   if (traits->externalizable != 0) {
-    if (class_name.rfind("flex.", 0) == 0)
+    if (class_name.rfind("flex.", 0) == 0) {
       value = ReadExternal(stream, ShortName(class_name));
-    else
+      // The message's own members (empty ones among them) are spelled out too.
+      if (value.Kind() == VariantKind::kObject && value.ObjectValue()) {
+        for (const DictionaryObject::Entry& entry : value.ObjectValue()->Entries())
+          CountRead(1, entry.key->size());
+      }
+    } else {
       value = Variant::Text(kExternalError + class_name);
+    }
   } else {
     ScriptDictionary members;
     members.EnsureCreated();
     for (const SharedText& name : traits->member_names) {
+      // Names of traits met before are spelled out again with every object.
+      if (!inline_traits) CountRead(0, name->size());
       Variant member = ReadValue(stream);
       members.SetItem(name, member);
       if (Stopped(stream)) break;
@@ -346,6 +397,7 @@ Variant Amf3Codec::ReadObject(ByteStream& stream) {
   if (refused_) return Variant();
 
   AddObjectRef(value, position, 1);
+  object_sizes_[static_cast<size_t>(position - 1)] = SizeSince(start, read_size_);
   if (inline_traits && class_name != traits->class_name) {
     auto resolved = std::make_shared<Amf3Traits>(*traits);
     resolved->class_name = class_name;
@@ -364,9 +416,22 @@ Variant Amf3Codec::ObjectByRef(int32_t index) const {
   return object_table_[static_cast<size_t>(index)];
 }
 
+void Amf3Codec::CountRead(uint64_t values, uint64_t text_bytes) {
+  read_size_ += ExpandedSize{values, text_bytes};
+  if (read_size_.Exceeds()) Refuse(kRefusedExpansion);
+}
+
+Variant Amf3Codec::ReadObjectRef(int32_t index) {
+  if (index < 0 || index >= ObjectTableSize()) return Variant();
+  const ExpandedSize& size = object_sizes_[static_cast<size_t>(index)];
+  CountRead(size.values, size.text_bytes);
+  return object_table_[static_cast<size_t>(index)];
+}
+
 int32_t Amf3Codec::AddObjectRef(const Variant& value, int32_t position, int32_t replace) {
   if (replace == 0) {
     object_table_.push_back(value);
+    object_sizes_.emplace_back();
   } else if (position >= 1 && position <= ObjectTableSize()) {
     object_table_[static_cast<size_t>(position - 1)] = value;
   }
@@ -396,6 +461,12 @@ int32_t Amf3Codec::AddTraitsRef(const Amf3Traits& traits, int32_t position, int3
 }
 
 void Amf3Codec::WriteValue(ByteStream& stream, const Variant& value) {
+  // Checked once, for the whole value: its parts are within the bounds when it is.
+  if (write_depth_ == 0 && !WithinExpansionBounds(value)) {
+    stream.WriteByte(kNull);
+    return;
+  }
+  DepthScope scope(write_depth_);
   switch (value.Kind()) {
     case VariantKind::kOther:
     case VariantKind::kEmpty:

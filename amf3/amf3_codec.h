@@ -4,19 +4,22 @@
 // classes. A codec serves one ReadObject or WriteObject call.
 //
 // The reader takes outside bytes, so beyond reading missing bytes as zeros it refuses inputs
-// that could only make it allocate or recurse without bound: a dense array whose count exceeds
-// the bytes left, or values nested deeper than kMaxNesting. A refused input reads as an empty
-// value as a whole and leaves the stream's position at its end.
+// that could only make it allocate, recurse or expand without bound: a dense array whose count
+// exceeds the bytes left, values nested deeper than kMaxNesting, or values that, with every
+// reference counted as what it stands for, pass the bounds of amf3/expansion_bounds.h. A
+// refused input reads as an empty value as a whole, leaves the stream's position at its end,
+// and RefusalReason says why.
 //
 // The writer never writes references, dynamic members or the associative part of an array. A
 // dictionary met again while it is being written, and a value too long for its 29-bit header,
-// are written as null.
+// are written as null; so is a value beyond the expansion bounds, as a whole.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "amf3/expansion_bounds.h"
 #include "amf3/script_dictionary.h"
 #include "amf3/variant.h"
 #include "core/byte_stream.h"
@@ -149,11 +152,19 @@ class Amf3Codec {
   // The name of a command operation number, as a read command message stores it.
   static std::string CommandOperationName(double operation);
 
-  // Whether the last top-level read was refused.
+  // Whether the last top-level read was refused, and why ("" when it was not).
   bool Refused() const { return refused_; }
+  std::string_view RefusalReason() const { return refusal_reason_; }
 
  private:
-  void Refuse() { refused_ = true; }
+  void Refuse(const char* reason) {
+    if (!refused_) refusal_reason_ = reason;
+    refused_ = true;
+  }
+  // Adds to the size of the value being read; refuses it beyond the expansion bounds.
+  void CountRead(uint64_t values, uint64_t text_bytes);
+  // ObjectByRef, counting what the entry stands for.
+  Variant ReadObjectRef(int32_t index);
   bool Stopped(const ByteStream& stream) const { return refused_ || stream.BytesAvailable() <= 0; }
   std::shared_ptr<const Amf3Traits> TraitsPtrByRef(int32_t index) const;
   SharedText ReadStringShared(ByteStream& stream);
@@ -163,8 +174,14 @@ class Amf3Codec {
   std::vector<SharedText> string_table_;
   std::vector<std::shared_ptr<const Amf3Traits>> traits_table_;
 
+  // What each object-table entry holds besides itself, for the references to it.
+  std::vector<ExpandedSize> object_sizes_;
+  ExpandedSize read_size_;  // of the top-level value being read
+
   int32_t depth_ = 0;
+  int32_t write_depth_ = 0;
   bool refused_ = false;
+  const char* refusal_reason_ = "";
   // Dictionaries being written, outermost first.
   std::vector<const DictionaryObject*> writing_;
 };

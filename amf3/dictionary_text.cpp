@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "amf3/expansion_bounds.h"
 #include "amf3/script_dictionary.h"
 #include "platform/text_codec.h"
 
@@ -39,7 +40,7 @@ class TextWriter {
     DictionaryRef hold = object;
     const auto& entries = hold->Entries();
     out_ += '{';
-    for (size_t i = 0; i < entries.size(); ++i) {
+    for (size_t i = 0; i < entries.size() && !Over(); ++i) {
       if (i > 0) out_ += ',';
       out_ += '"';
       out_ += Key(*entries[i].key);
@@ -51,6 +52,7 @@ class TextWriter {
   }
 
   void Value(const Variant& v) {
+    if (Over()) return;
     switch (v.Kind()) {
       case VariantKind::kOther:
       case VariantKind::kEmpty:
@@ -85,14 +87,17 @@ class TextWriter {
   void Array(const Variant& v) {
     out_ += '[';
     size_t n = v.ArraySize();
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < n && !Over(); ++i) {
       if (i > 0) out_ += ',';
       Value(v.Element(i));
     }
     out_ += ']';
   }
 
-  std::string Take() { return std::move(out_); }
+  // The escapes can make a text within the bounds up to six times as long as it is; the text
+  // form stops at the bound itself.
+  bool Over() const { return out_.size() > kMaxExpandedTextBytes; }
+  std::string Take() { return Over() ? std::string("null") : std::move(out_); }
 
  private:
   std::string Key(const std::string& key) const {
@@ -115,18 +120,21 @@ class TextWriter {
 }  // namespace
 
 std::string DictionaryToText(const DictionaryRef& object, int32_t escape_mode, bool mode_given) {
+  if (object && !WithinExpansionBounds(Variant::Object(object))) return "null";
   TextWriter w(SettleMode(escape_mode, mode_given));
   w.Dictionary(object);
   return w.Take();
 }
 
 std::string ValueToText(const Variant& value, int32_t escape_mode, bool mode_given) {
+  if (!WithinExpansionBounds(value)) return "null";
   TextWriter w(SettleMode(escape_mode, mode_given));
   w.Value(value);
   return w.Take();
 }
 
 std::string ArrayToText(const Variant& value, int32_t escape_mode) {
+  if (!WithinExpansionBounds(value)) return "null";
   TextWriter w(SettleMode(escape_mode, true));
   w.Array(value);
   return w.Take();

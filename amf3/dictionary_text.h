@@ -3,7 +3,9 @@
 // escape mode chooses how keys and texts are written:
 //   0 unchanged; 1 backslash escapes; 2 texts as "\u" escapes, keys unchanged; 3 both as "\u".
 // Any other mode, or a mode that is not given, counts as 0. Date texts are never escaped.
-// A dictionary met again inside itself is written as null, so the text always ends.
+// A dictionary met again inside itself is written as null, so the text always ends; a value
+// beyond the expansion bounds (amf3/expansion_bounds.h), or whose text with its escapes would
+// pass 64 MiB, is "null" as a whole.
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -18,6 +18,10 @@ constexpr int kMaxCoolDownWaits = 5;
 // One account's cool-down must not hold every other account's cycle for hours.
 constexpr int64_t kMaxCoolDownWaitMs = 60000;
 constexpr int kPauseAfterFightMs = 2000;
+// About 2.5 s a monster: a template of thousands would hold the account's fights for hours.
+constexpr int kMaxMonstersPerFight = 100;
+// No real template comes near this; a longer body is no template.
+constexpr size_t kMaxTemplateBytes = 1u << 20;
 
 bool IsNumber(const Json& v) {
   const json_type type = json_object_get_type(v.get());
@@ -69,13 +73,22 @@ void FightMission(AccountSession& session, int32_t mission_id,
     LogAccountLine(session, 1, "未获得副本怪物信息");
     return;
   }
-  for (size_t i = 0; i < scene_count; ++i) {
+  int fought = 0;
+  bool capped = false;
+  for (size_t i = 0; i < scene_count && !capped; ++i) {
     const Json monsters = scenes.At(i).Member("monsters");
     const size_t monster_count = monsters.Size();
     for (size_t j = 0; j < monster_count; ++j) {
       const Json monster = monsters.At(j);
       const Json id = monster.Member("id");
       if (!IsNumber(id)) continue;
+      if (fought == kMaxMonstersPerFight) {
+        const std::string count = std::to_string(kMaxMonstersPerFight);
+        LogAccountLine(session, 1, "副本怪物超过" + count + "个，只打前" + count + "个");
+        capped = true;
+        break;
+      }
+      ++fought;
       const Json monster_id = monster.Member("monster_id");
       const std::string name =
           IsNumber(monster_id) ? MonsterName(JsonToInt32(monster_id.get())) : "";
@@ -107,9 +120,13 @@ void ListMissionTowns(std::vector<int32_t>& towns, bool from_fourth) {
 
 Json FetchMissionTemplate(int32_t mission_id) {
   if (g_game_data.client_url.empty()) return Json::NewObject();
-  const Bytes body = HttpRequest(g_game_data.client_url + "assets/templet/mission/" +
-                                 std::to_string(mission_id) + ".txt");
-  Json document = ParseJson(body);
+  ProxySetting proxy = g_proxy.Get();
+  if (proxy.user.empty()) proxy.password.clear();
+  const BoundedHttpResult result = RunBoundedHttpRequest(
+      g_game_data.client_url + "assets/templet/mission/" + std::to_string(mission_id) + ".txt",
+      "GET", "", "", proxy, kMaxTemplateBytes);
+  if (result.cut) return Json::NewObject();
+  Json document = ParseJson(result.body);
   if (!document.IsObject()) return Json::NewObject();
   return document;
 }

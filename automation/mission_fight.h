@@ -14,8 +14,9 @@ struct AccountSession;
 // Enters the mission, fetches its template and fights its monsters scene by scene, waiting out
 // the war cool-down before each, then asks for the rating, opens the box and picks up the award.
 // Does nothing at stamina 0; logs "未能进入任务副本" when the entry failed or got no reply and
-// "未获得副本怪物信息" when the template holds no scenes. Returns at once when the session goes,
-// and before its next request once stop_requested() holds.
+// "未获得副本怪物信息" when the template holds no scenes. Fights at most 100 monsters: at the
+// 101st it logs "副本怪物超过100个，只打前100个" and goes on to the rating. Returns at once when
+// the session goes, and before its next request once stop_requested() holds.
 void FightMission(AccountSession& session, int32_t mission_id,
                   const std::function<bool()>& stop_requested = {});
 
@@ -24,8 +25,8 @@ void FightMission(AccountSession& session, int32_t mission_id,
 void ListMissionTowns(std::vector<int32_t>& towns, bool from_fourth);
 
 // The mission's template document from the game's resource server ("Scenes" of "monsters");
-// an empty object when there is no resource address, the download fails or the body is not a
-// JSON object. Waits processing events.
+// an empty object when there is no resource address, the download fails, the body is longer
+// than 1 MiB or is not a JSON object. No cookie goes out. Waits processing events.
 Json FetchMissionTemplate(int32_t mission_id);
 
 // The name of a monster by its id (element 0 of its "Monsters" row, a number or a text of

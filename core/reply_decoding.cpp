@@ -115,6 +115,9 @@ Inflated InflateBody(std::string_view bytes) {
     if (rc != Z_OK || done > kMaxInflatedBytes) break;
     if (z.avail_out > 0) break;  // no progress possible: the stream is truncated
     if (result.bytes.size() > kMaxInflatedBytes) break;
+    // Growing by doubling would leave every smaller buffer behind in the heap. Past the first
+    // guess, room for the whole cap is taken at once; its pages count only once written.
+    result.bytes.reserve(kMaxInflatedBytes + 1);
     result.bytes.resize(std::min(result.bytes.size() * 2, kMaxInflatedBytes + 1));
   }
   inflateEnd(&z);
@@ -134,7 +137,8 @@ DecodedMessage DecodeReplyStream(ByteStream& stream) {
   if (m == 0x78 && a == 0x9C) {
     Inflated inflated = InflateBody(stream.Buffer());
     if (!inflated.ok) {
-      message.error = "压缩的回复无法解压（数据损坏，或解压后超过16MB）";
+      message.error = "压缩的回复无法解压（数据损坏，或解压后超过" +
+                      std::to_string(kMaxInflatedBytes >> 20) + "MB）";
       return message;
     }
     stream.TakeBuffer(std::move(inflated.bytes));

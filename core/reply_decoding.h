@@ -14,11 +14,14 @@ struct DecodedMessage {
   std::string error;   // why the payload was dropped: it does not inflate, or holds too many fields
 };
 
+// One reply may cost at most about 32 MB while it is decoded, however it was made: the inflated
+// bytes (up to twice their size while they grow), their texts again as JSON, and about 100 bytes
+// for each decoded field. No game reply comes near these bounds.
 // Compressed payloads inflate to at most this many bytes.
-constexpr size_t kMaxInflatedBytes = 16u << 20;
+constexpr size_t kMaxInflatedBytes = 8u << 20;
 // A reply decodes into at most this many fields (values and group entries); one with more is
 // dropped, since each field costs a value of its own.
-constexpr size_t kMaxReplyFields = 1000000;
+constexpr size_t kMaxReplyFields = 100000;
 
 DecodedMessage DecodeReply(std::string_view payload);
 DecodedMessage DecodeReplyStream(ByteStream& stream);

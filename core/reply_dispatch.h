@@ -13,8 +13,10 @@
 struct AccountSession;
 class GameSocket;
 
-// A reply frame's length field: at least 1, at most this many payload bytes.
-constexpr size_t kMaxReplyFrameBytes = 16u << 20;
+// A reply frame's length field: at least 1, at most this many payload bytes. As for a compressed
+// reply's inflated bytes: the frame is copied once and its texts become JSON, and one reply must
+// not cost more than about 32 MB.
+constexpr size_t kMaxReplyFrameBytes = 8u << 20;
 
 // The data handler of the session's socket: bytes of a socket that is not (or no longer) the
 // session's, or of a removed session, are dropped.

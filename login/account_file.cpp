@@ -4,12 +4,15 @@
 
 #include <random>
 
+#include "core/account_log.h"
+#include "core/account_session.h"
 #include "platform/file_io.h"
 #include "platform/gbk_text.h"
 #include "platform/message_box.h"
 #include "platform/run_directory.h"
 
 std::vector<AccountRecord> g_account_records;
+std::vector<UnreadAccountLine> g_unread_account_lines;
 
 const std::string_view kDefaultScrambleAlphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghijklmnopqrstuvwxyz";
@@ -69,15 +72,23 @@ std::string UnscrambleText(std::string_view scrambled, std::string_view alphabet
   return out;
 }
 
-std::vector<AccountRecord> ParseAccountFileText(std::string_view text) {
+std::vector<AccountRecord> ParseAccountFileText(std::string_view text,
+                                                std::vector<UnreadAccountLine>* unread) {
   std::vector<AccountRecord> records;
+  if (unread) unread->clear();
   text = text.substr(0, text.find('\0'));
   std::vector<std::string> lines = GbkSplit(text, "\r\n");
   if (!lines.empty() && lines.back().empty()) lines.pop_back();
-  for (const std::string& line : lines) {
+  for (size_t n = 0; n < lines.size(); ++n) {
+    const std::string& line = lines[n];
+    if (line.empty()) continue;
     std::vector<std::string> fields = GbkSplit(line, ",");
     if (!fields.empty() && fields.back().empty()) fields.pop_back();
-    if (fields.size() < 6) continue;
+    if (fields.size() < 6) {
+      // Dropping it would delete the account for good at the next save.
+      if (unread) unread->push_back({n + 1, records.size(), line});
+      continue;
+    }
     AccountRecord record;
     record.operator_name = fields[0];
     record.server_name = fields[1];
@@ -90,9 +101,19 @@ std::vector<AccountRecord> ParseAccountFileText(std::string_view text) {
   return records;
 }
 
-std::string AccountFileText(const std::vector<AccountRecord>& records) {
+std::string AccountFileText(const std::vector<AccountRecord>& records,
+                            const std::vector<UnreadAccountLine>& unread) {
   std::string text;
-  for (const AccountRecord& r : records) {
+  size_t next_unread = 0;
+  const auto write_unread_before = [&](size_t index) {
+    for (; next_unread < unread.size() && unread[next_unread].accounts_before <= index;
+         ++next_unread) {
+      text += unread[next_unread].bytes + "\r\n";
+    }
+  };
+  for (size_t i = 0; i < records.size(); ++i) {
+    write_unread_before(i);
+    const AccountRecord& r = records[i];
     text += StripAccountFieldSeparators(r.operator_name) + ",";
     text += StripAccountFieldSeparators(r.server_name) + ",";
     text += std::to_string(r.server_id) + ",";
@@ -100,7 +121,16 @@ std::string AccountFileText(const std::vector<AccountRecord>& records) {
     text += StripAccountFieldSeparators(r.account) + ",";
     text += ScrambleText(r.password) + "\r\n";
   }
+  write_unread_before(SIZE_MAX);
   return text;
+}
+
+void EraseAccountRecord(size_t index) {
+  if (index >= g_account_records.size()) return;
+  g_account_records.erase(g_account_records.begin() + static_cast<std::ptrdiff_t>(index));
+  for (UnreadAccountLine& line : g_unread_account_lines) {
+    if (line.accounts_before > index) --line.accounts_before;
+  }
 }
 
 int32_t LoadAccountFile() {
@@ -108,6 +138,7 @@ int32_t LoadAccountFile() {
   std::optional<std::string> bytes = ReadFileBytes(path);
   if (!bytes) {
     g_account_records.clear();
+    g_unread_account_lines.clear();
     // An empty list saved over a file we could not read would lose every account in it.
     g_account_file_unreadable = QFileInfo::exists(path);
     if (g_account_file_unreadable) {
@@ -118,7 +149,15 @@ int32_t LoadAccountFile() {
     return 1;
   }
   g_account_file_unreadable = false;
-  g_account_records = ParseAccountFileText(*bytes);
+  g_account_records = ParseAccountFileText(*bytes, &g_unread_account_lines);
+  if (!g_unread_account_lines.empty()) {
+    std::string numbers;
+    for (const UnreadAccountLine& line : g_unread_account_lines) {
+      if (!numbers.empty()) numbers += "、";
+      numbers += std::to_string(line.line_number);
+    }
+    LogAccountLine(AccountSession(), 0, "帐号文件第" + numbers + "行无法读取，已原样保留");
+  }
   return 1;
 }
 
@@ -129,7 +168,8 @@ int32_t SaveAccountFile() {
     MessageBox::Show(kAccountFileUnreadableText, "提示", MessageIcon::kInformation);
     return 0;
   }
-  if (WriteFileAtomically(AccountFilePath(), AccountFileText(g_account_records),
+  if (WriteFileAtomically(AccountFilePath(),
+                          AccountFileText(g_account_records, g_unread_account_lines),
                           FileAccess::kOwnerOnly)) {
     return 1;
   }

@@ -8,6 +8,8 @@
 // quoted, so a field must never hold "," or a line break: the account manager refuses them in
 // what the user types (IsStorableAccountField), the server-list readers strip them from what
 // they scrape (StripAccountFieldSeparators), and the writer strips them as a last guard.
+// A line that does not read as an account (a hand edit, a stray GBK lead byte before a comma)
+// is never lost: it is kept as it is and written back in its place.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -35,18 +37,36 @@ void SetScrambleMaskSource(std::function<int()> source);
 std::string UnscrambleText(std::string_view scrambled, std::string_view alphabet = {},
                            int32_t use_given_alphabet = 0);
 
-// The accounts of an account-file text, in order; lines with fewer than six fields are skipped.
-std::vector<AccountRecord> ParseAccountFileText(std::string_view text);
-// The account-file text of the records (passwords scrambled anew).
-std::string AccountFileText(const std::vector<AccountRecord>& records);
+// A line of the account file that does not read as an account.
+struct UnreadAccountLine {
+  size_t line_number = 0;      // 1-based, in the file as loaded
+  size_t accounts_before = 0;  // the accounts that stand before it
+  std::string bytes;           // the line as it is, without its CR LF
+};
+// The unread lines of the last load of Account.txt, in file order.
+extern std::vector<UnreadAccountLine> g_unread_account_lines;
 
-// Replaces g_account_records with the accounts of Account.txt (created empty when missing).
-// Lines with fewer than six fields are skipped. Returns 1. A file that is there but cannot be
-// read leaves the list empty, is said so in a "提示" box, and 0 comes back: until a later load
-// reads it, nothing is saved over it (AccountFileUnreadable).
+// The accounts of an account-file text, in order. Lines with fewer than six fields are no
+// account: they go to `unread` when given; blank lines hold nothing and are dropped.
+std::vector<AccountRecord> ParseAccountFileText(std::string_view text,
+                                                std::vector<UnreadAccountLine>* unread = nullptr);
+// The account-file text of the records (passwords scrambled anew), each unread line written
+// back as it is before the record its accounts_before names, or at the end.
+std::string AccountFileText(const std::vector<AccountRecord>& records,
+                            const std::vector<UnreadAccountLine>& unread = {});
+// Removes record `index` (0-based) from g_account_records; the unread lines that stood after it
+// stay behind the record before it.
+void EraseAccountRecord(size_t index);
+
+// Replaces g_account_records with the accounts of Account.txt (created empty when missing) and
+// g_unread_account_lines with its unread lines, which one log-box line names
+// ("帐号文件第N行无法读取，已原样保留"; several numbers are joined by "、"). Returns 1. A file
+// that is there but cannot be read leaves both empty, is said so in a "提示" box, and 0 comes
+// back: until a later load reads it, nothing is saved over it (AccountFileUnreadable).
 int32_t LoadAccountFile();
-// Writes g_account_records to Account.txt, replacing it atomically; the file is readable by its
-// owner only. On failure the old file stays, the list stays, a "提示" box says so, and 0 comes back.
+// Writes g_account_records and g_unread_account_lines to Account.txt, replacing it atomically;
+// the file is readable by its owner only. On failure the old file stays, the list stays, a
+// "提示" box says so, and 0 comes back.
 // While the last load could not read the file, nothing is written: the box says why, and 0.
 int32_t SaveAccountFile();
 // Whether the last load found Account.txt and could not read it.

@@ -65,7 +65,7 @@ CommitOutcome CommitAccountPanel(const AccountPanelInput& input, bool modify_mod
 int32_t DeleteAccountRecord(int32_t n) {
   if (n < 1 || static_cast<size_t>(n) > g_account_records.size()) return 0;
   if (AccountFileUnreadable()) return 0;
-  g_account_records.erase(g_account_records.begin() + (n - 1));
+  EraseAccountRecord(static_cast<size_t>(n - 1));
   if (g_edited_account == n) {
     g_edited_account = 0;
   } else if (g_edited_account > n) {

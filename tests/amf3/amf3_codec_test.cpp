@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 
 #include "amf3/dictionary_text.h"
@@ -456,23 +457,105 @@ TEST(Amf3Codec, LongHeadersAllocateOnlyWhatIsThere) {
   EXPECT_EQ(position, 10);
 }
 
-// References share what they refer to, so an input that refers to an array of arrays of
-// arrays again and again stays as small in memory as it is on the wire.
-TEST(Amf3Codec, ReferencesDoNotMultiplyMemory) {
-  const int n = 2000;
+// The U29 header of an inline value of the given length or count, as hex.
+std::string InlineHeader(int length) {
   ByteStream header;
-  Amf3Codec().WriteU29(header, n * 2 + 1);
-  const std::string count = ToHex(header.GetBuffer());
-  std::string hex = "09 07 01 ";                                 // three levels
-  hex += "09 " + count + " 01 " + Repeat("06 " + S("text"), n);  // object index 1
-  hex += "09 " + count + " 01 " + Repeat("09 02", n);            // n references to it
-  hex += "09 " + count + " 01 " + Repeat("09 04", n);            // n references to those
+  Amf3Codec().WriteU29(header, length * 2 + 1);
+  return ToHex(header.GetBuffer());
+}
+
+// Three levels: an array of n texts, an array of n references to it, and an array of n
+// references to that. Spelled out it is 4 + 3n + 2n^2 + n^3 values.
+std::string NestedReferences(int n, const std::string& element_hex) {
+  const std::string count = InlineHeader(n);
+  std::string hex = "09 07 01 ";                                // object index 0
+  hex += "09 " + count + " 01 " + Repeat(element_hex, n);      // object index 1
+  hex += "09 " + count + " 01 " + Repeat("09 02", n);          // n references to index 1
+  hex += "09 " + count + " 01 " + Repeat("09 04", n);          // n references to index 2
+  return hex;
+}
+
+// The same value as the program would build it, the levels shared.
+Variant NestedShared(int n, const Variant& element) {
+  const Variant first = Variant::VariantArray(std::vector<Variant>(n, element));
+  const Variant second = Variant::VariantArray(std::vector<Variant>(n, first));
+  const Variant third = Variant::VariantArray(std::vector<Variant>(n, second));
+  return Variant::VariantArray({first, second, third});
+}
+
+// References share what they refer to, so an input that refers to an array of arrays of
+// arrays again and again stays as small in memory as it is on the wire, as long as it stays
+// within the bound of a million values when spelled out: 99 per level are 990,202 values.
+TEST(Amf3Codec, ReferencesDoNotMultiplyMemory) {
+  const int n = 99;
+  const std::string hex = NestedReferences(n, "06 " + S("text"));
   int32_t position = 0;
   Variant v = Read(hex, &position);
   EXPECT_EQ(position, static_cast<int32_t>(FromHex(hex).size()));
   ASSERT_EQ(v.ArraySize(), 3u);
   EXPECT_EQ(v.Element(2).ArraySize(), static_cast<size_t>(n));
   EXPECT_EQ(v.Element(2).Element(n - 1).Element(n - 1).Element(n - 1).TextValue(), "text");
+
+  // What reads is written and shown in full, and what is written reads again.
+  ByteStream written;
+  WriteObject(written, v);
+  written.SetPosition(0);
+  Amf3Codec again;
+  Variant reread = again.ReadValue(written);
+  EXPECT_FALSE(again.Refused()) << again.RefusalReason();
+  EXPECT_EQ(reread.Element(2).Element(n - 1).Element(n - 1).Element(n - 1).TextValue(), "text");
+  const std::string text = ValueToText(v, 0, false);
+  EXPECT_EQ(text.substr(0, 9), R"([["text",)");
+  // "[" first "," second "," third "]", each level an array of the one before.
+  const size_t first = 7 * n + 1, second = n * first + n + 1, third = n * second + n + 1;
+  EXPECT_EQ(text.size(), first + second + third + 4);
+}
+
+// A couple of kilobytes of references to references that stand for 27 million values (54 MB
+// as text) are refused as a whole when read, and written or shown only as null.
+TEST(Amf3Codec, ReferencesThatExpandBeyondTheBoundAreRefused) {
+  const auto started = std::chrono::steady_clock::now();
+  const std::string refused = Gbk(u8"AMF3::读取对象 - 错误：展开引用后超过1000000个值或64MB文本");
+  struct Case {
+    const char* name;
+    std::string hex;
+  } cases[] = {
+      {"300 integers a level, 27 million values", NestedReferences(300, "04 01")},
+      {"100 texts a level, just over a million values", NestedReferences(100, "06 " + S("text"))},
+      {"65 MiB of text: one text of 1 MiB, and 64 references to it",
+       "09 " + InlineHeader(65) + " 01 06 " + InlineHeader(1 << 20) + " " +
+           ToHex(std::string(1 << 20, 'a')) + " " + Repeat("06 00", 64)},
+      {"byte arrays count a value a byte: 4 KB, and 250 references to it",
+       "09 " + InlineHeader(251) + " 01 0C " + InlineHeader(4096) + " " +
+           ToHex(std::string(4096, 'b')) + " " + Repeat("0C 02", 250)},
+  };
+  for (const Case& c : cases) {
+    const std::string bytes = FromHex(c.hex);
+    ByteStream s;
+    s.SetBuffer(bytes);
+    Amf3Codec codec;
+    Variant v = codec.ReadValue(s);
+    EXPECT_TRUE(codec.Refused()) << c.name;
+    EXPECT_EQ(codec.RefusalReason(), refused) << c.name;
+    EXPECT_EQ(v.Kind(), VariantKind::kEmpty) << c.name;
+    EXPECT_EQ(s.GetPosition(), static_cast<int32_t>(bytes.size())) << c.name;
+  }
+  EXPECT_LT(FromHex(cases[0].hex).size(), 2048u);
+
+  // Built in memory the same shape is as cheap, and the writer and the text form stop there.
+  const Variant shared = NestedShared(300, Variant::Number(1));
+  EXPECT_EQ(Written(shared), "01");
+  EXPECT_EQ(ValueToText(shared, 0, false), "null");
+  EXPECT_EQ(ArrayToText(shared, 3), "null");
+  ScriptDictionary holder;
+  holder.SetValue("levels", shared);
+  EXPECT_EQ(holder.ToText(), "null");
+  EXPECT_EQ(Written(holder.ToVariant()), "01");
+  // Inside a value that is written, the whole value is null, never a part of it.
+  EXPECT_EQ(Written(Variant::VariantArray({Variant::Number(1), shared})), "01");
+
+  // Only a hang would take this long; the refusals take milliseconds.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
 }
 
 // Numbers that no integer type holds are never converted to one.

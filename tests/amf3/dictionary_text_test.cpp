@@ -135,3 +135,14 @@ TEST(DictionaryText, UnicodeEscapes) {
   EXPECT_EQ(UnicodeEscapeText("中"), "\\u4e2d");
   EXPECT_EQ(UnicodeEscapeText("\x81\x5C"), "\\u4e57");
 }
+
+// The text form ends at 64 MiB of text: 11 MiB of letters are 66 MiB as "\u" escapes.
+TEST(DictionaryText, StopsAtSixtyFourMebibytesWithItsEscapes) {
+  const Variant letters = Variant::Text(std::string(11u << 20, 'a'));
+  EXPECT_EQ(ValueToText(letters, 0, true).size(), (11u << 20) + 2);
+  EXPECT_EQ(ValueToText(letters, 2, true), "null");
+  ScriptDictionary d;
+  d.SetValue("letters", letters);
+  d.SetValue("after", Variant::Number(1));
+  EXPECT_EQ(d.ToText(3, true), "null");
+}

@@ -513,6 +513,63 @@ TEST_F(MissionAutomationTest, TemplateMonstersOfTheWrongKind) {
   EXPECT_TRUE(http_.Requests().empty());
 }
 
+// A template is read up to 1 MiB: one byte more and it counts as not downloaded.
+TEST_F(MissionAutomationTest, TemplateOverOneMebibyteIsNoTemplate) {
+  const std::string head = R"({"scenes":[{"monsters":[{"id":11,"monster_id":7}]}],"pad":")";
+  const std::string tail = "\"}";
+  const size_t limit = 1u << 20;
+  struct Case {
+    const char* name;
+    size_t length;
+    bool fought;
+  } cases[] = {{"exactly 1 MiB", limit, true}, {"one byte over", limit + 1, false}};
+  for (const Case& c : cases) {
+    ServeTemplate("2001", head + std::string(c.length - head.size() - tail.size(), 'x') + tail);
+    FightMission(*session_, 2001);
+    const std::vector<std::string> logged = log_.TakeMessages();
+    if (c.fought) {
+      EXPECT_EQ(TakeRequests(), Fight(2001, 0)) << c.name;
+    } else {
+      EXPECT_EQ(TakeRequests(), std::vector<std::string>{"enter_mission [2001]"}) << c.name;
+      ASSERT_FALSE(logged.empty()) << c.name;
+      EXPECT_EQ(logged.back(), Gbk(u8"未获得副本怪物信息")) << c.name;
+    }
+  }
+}
+
+// Ten scenes of 100 monsters: the first 100 are fought, the line says why the rest are not,
+// and the fight ends as any other, with the rating, the box and the award.
+TEST_F(MissionAutomationTest, OneFightTakesAtMostOneHundredMonsters) {
+  std::vector<std::string> scenes;
+  int next_id = 1;
+  for (int s = 0; s < 10; ++s) {
+    std::vector<std::string> monsters;
+    for (int m = 0; m < 100; ++m)
+      monsters.push_back(R"({"id":)" + std::to_string(next_id++) + R"(,"monster_id":7})");
+    scenes.push_back(R"({"monsters":[)" + Join(monsters) + "]}");
+  }
+  ServeTemplate("2001", R"({"scenes":[)" + Join(scenes) + "]}");
+  clock_.reset();
+  clock_.emplace(1000);  // the 2 s pauses after the fights pass quicker
+  FightMission(*session_, 2001);
+
+  std::vector<std::string> expected = {"enter_mission [2001]"};
+  for (int id = 1; id <= 100; ++id) {
+    expected.push_back("get_player_war_cd_time [13]");
+    expected.push_back("fight_monster [" + std::to_string(id) + ",0]");
+  }
+  expected.insert(expected.end(), {"rank_mission []", "open_box []", "pickup_award []"});
+  EXPECT_EQ(TakeRequests(), expected);
+
+  const std::vector<std::string> logged = log_.TakeMessages();
+  EXPECT_EQ(std::count(logged.begin(), logged.end(), Gbk(u8"打怪:山贼")), 100);
+  const auto capped =
+      std::find(logged.begin(), logged.end(), Gbk(u8"副本怪物超过100个，只打前100个"));
+  ASSERT_NE(capped, logged.end());
+  EXPECT_EQ(std::count(capped, logged.end(), Gbk(u8"打怪:山贼")), 0);
+  EXPECT_EQ(std::count(logged.begin(), logged.end(), *capped), 1);
+}
+
 TEST_F(MissionAutomationTest, UnansweredEnterAfterAnUnansweredPickUpDoesNotFight) {
   {
     std::lock_guard lock(model_.mutex);

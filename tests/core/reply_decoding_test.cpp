@@ -142,24 +142,31 @@ std::string NestedPayload(int entries, int d) {
   return raw;
 }
 
-TEST_F(ReplyDecoding, ReplyOfMoreThanAMillionFieldsIsDropped) {
-  ASSERT_EQ(kMaxReplyFields, 1000000u);
-  const DecodedMessage at_cap = DecodeReply(Compress(NestedPayload(7, 41240)));  // 1,000,000
+TEST_F(ReplyDecoding, ReplyOfMoreThanAHundredThousandFieldsIsDropped) {
+  ASSERT_EQ(kMaxReplyFields, 100000u);
+  const DecodedMessage at_cap = DecodeReply(Compress(NestedPayload(0, 49999)));  // 100,000
   EXPECT_EQ(at_cap.error, "");
   EXPECT_EQ(at_cap.action, "nested");
-  EXPECT_EQ(at_cap.reply.At(0).Size(), 7u + 41240u);  // A and D share their collecting array
+  EXPECT_EQ(at_cap.reply.At(0).Size(), 49999u);  // A and D share their collecting array
 
-  const DecodedMessage past_cap = DecodeReply(Compress(NestedPayload(7, 41241)));
-  EXPECT_NE(past_cap.error, "");
+  const DecodedMessage past_cap = DecodeReply(Compress(NestedPayload(0, 50000)));
+  EXPECT_EQ(past_cap.error, Gbk(u8"Mod_Test_Base.nested的回复字段超过100000个"));
   EXPECT_EQ(past_cap.reply.Size(), 0u);
+}
 
-  // Nearly 16 MiB of fields from a small reply: dropped without building them all.
+// About 16 KB on the wire that inflate to 16 MiB of fields: dropped at the inflate cap, before a
+// single field is built. Half of it inflates, and is dropped at the field cap.
+TEST_F(ReplyDecoding, SmallCompressedReplyOfMillionsOfFieldsIsDropped) {
   const std::string bomb = Compress(NestedPayload(255, 0));
   EXPECT_LT(bomb.size(), 24u * 1024);
   const DecodedMessage dropped = DecodeReply(bomb);
-  EXPECT_EQ(dropped.error,
-            Gbk(u8"Mod_Test_Base.nested的回复字段超过1000000个"));
+  EXPECT_EQ(dropped.error, Gbk(u8"压缩的回复无法解压（数据损坏，或解压后超过8MB）"));
+  EXPECT_EQ(dropped.action, "");
   EXPECT_EQ(dropped.reply.Size(), 0u);
+
+  const DecodedMessage half = DecodeReply(Compress(NestedPayload(127, 0)));
+  EXPECT_EQ(half.error, Gbk(u8"Mod_Test_Base.nested的回复字段超过100000个"));
+  EXPECT_EQ(half.reply.Size(), 0u);
 }
 
 // An independent stream: made with zlib's deflate at another level and window, not compress().

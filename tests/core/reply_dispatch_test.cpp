@@ -157,14 +157,14 @@ TEST_F(ReplyDispatchTest, CutsWholeFramesFromWhatArrived) {
        {f1 + FromHex("FF FF FF FE 00 16") + f2},
        {Salaries({1})[0], bad_length + Gbk(u8"-2的回复帧，已丢弃未处理的数据")},
        ""},
-      {"over 16 MiB",
-       {FromHex("01 00 00 01 00 16 00 00")},
-       {bad_length + Gbk(u8"16777217的回复帧，已丢弃未处理的数据")},
+      {"over 8 MiB",
+       {FromHex("00 80 00 01 00 16 00 00")},
+       {bad_length + Gbk(u8"8388609的回复帧，已丢弃未处理的数据")},
        ""},
-      {"16 MiB exactly waits for its bytes",
-       {FromHex("01 00 00 00 00 16 00 00")},
+      {"8 MiB exactly waits for its bytes",
+       {FromHex("00 80 00 00 00 16 00 00")},
        {},
-       FromHex("01 00 00 00 00 16 00 00")},
+       FromHex("00 80 00 00 00 16 00 00")},
   };
   for (const Case& c : cases) {
     GameConnection& link = session_->connection;
@@ -290,7 +290,7 @@ TEST_F(ReplyDispatchTest, AwaitedReplyEndsTheWait) {
   }
   EXPECT_EQ(session_->connection.server_time, 12345);
   ASSERT_EQ(Logged().size(), 1u);
-  EXPECT_EQ(Logged()[0], Gbk(u8"->回复已丢弃：压缩的回复无法解压（数据损坏，或解压后超过16MB）"));
+  EXPECT_EQ(Logged()[0], Gbk(u8"->回复已丢弃：压缩的回复无法解压（数据损坏，或解压后超过8MB）"));
 }
 
 TEST_F(ReplyDispatchTest, EveryHandledModuleHasItsDispatcher) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/text_between.h"
 #include "login/account_file.h"
@@ -13,8 +14,15 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
 
-  for (const AccountRecord& r : ParseAccountFileText(text)) {
-    if (r.server_id == 12345) break;  // keeps the result alive
+  // Whatever a file holds, its unread lines come back whole and in order when it is saved.
+  std::vector<UnreadAccountLine> unread;
+  const std::vector<AccountRecord> records = ParseAccountFileText(text, &unread);
+  const std::string saved = AccountFileText(records, unread);
+  size_t at = 0;
+  for (const UnreadAccountLine& line : unread) {
+    at = saved.find(line.bytes + "\r\n", at);
+    if (at == std::string::npos) __builtin_trap();
+    at += line.bytes.size() + 2;
   }
   UnscrambleText(text);
   UnscrambleText(text.substr(0, text.size() / 2), text.substr(text.size() / 2), 1);

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <vector>
 
 #include "login/account_file.h"
@@ -118,8 +119,14 @@ TEST(UnscrambleText, MalformedInputNeverFails) {
 
 class AccountFileTest : public ::testing::Test {
  protected:
-  void SetUp() override { g_account_records.clear(); }
-  void TearDown() override { g_account_records.clear(); }
+  void SetUp() override {
+    g_account_records.clear();
+    g_unread_account_lines.clear();
+  }
+  void TearDown() override {
+    g_account_records.clear();
+    g_unread_account_lines.clear();
+  }
   QString FilePath() const { return RunDirPath({"Account.txt"}); }
   void WriteFile(const std::string& bytes) {
     QFile f(FilePath());
@@ -194,6 +201,70 @@ TEST_F(AccountFileTest, RoundTripIsByteExact) {
   FixedMasks masks({0});
   ASSERT_EQ(SaveAccountFile(), 1);
   EXPECT_EQ(ReadFile(), file);
+}
+
+// A line that does not read as an account stays in the file, byte for byte and in its place,
+// and the log box says which line it is; the accounts around it load as usual.
+TEST_F(AccountFileTest, UnreadLinesAreKeptInTheirPlace) {
+  const std::string first = Gbk(u8"QQ空间,一区(新),1,1,10001,oIvI");
+  const std::string second = Gbk(u8"要玩网,二区-2,20,2,玩家,oIvI");
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string saved;
+    std::string logged;
+  } cases[] = {
+      {"a stray lead byte before a comma",
+       first + "\r\n" + Gbk(u8"QQ空间,一区") + "\x81,1,1,10003,oIvI\r\n" + second + "\r\n",
+       "", Gbk(u8"帐号文件第2行无法读取，已原样保留")},
+      {"five fields", first + "\r\nQQ,S,1,1,10003\r\n" + second + "\r\n", "",
+       Gbk(u8"帐号文件第2行无法读取，已原样保留")},
+      {"several, and a blank line",
+       "x\r\n" + first + "\r\n\r\n,,,\r\n" + second + "\r\n" + Gbk(u8"只有一段"),
+       "x\r\n" + first + "\r\n,,,\r\n" + second + "\r\n" + Gbk(u8"只有一段") + "\r\n",
+       Gbk(u8"帐号文件第1、4、6行无法读取，已原样保留")},
+  };
+  for (const Case& c : cases) {
+    WriteFile(c.file);
+    RecordingLogBox log;
+    ASSERT_EQ(LoadAccountFile(), 1) << c.name;
+    ASSERT_EQ(g_account_records.size(), 2u) << c.name;
+    EXPECT_EQ(g_account_records[0].account, "10001") << c.name;
+    EXPECT_EQ(g_account_records[1].account, Gbk(u8"玩家")) << c.name;
+    EXPECT_EQ(g_account_records[1].password, "pw") << c.name;
+    // Once, without an account key: the time stamp, the message.
+    EXPECT_EQ(log.text.substr(std::min<size_t>(11, log.text.size())), c.logged + "\r\n")
+        << c.name;
+
+    FixedMasks masks({0});
+    ASSERT_EQ(SaveAccountFile(), 1) << c.name;
+    EXPECT_EQ(ReadFile(), c.saved.empty() ? c.file : c.saved) << c.name;
+    EXPECT_EQ(log.text.find("\r\n") + 2, log.text.size()) << c.name;  // nothing more logged
+  }
+}
+
+// Accounts deleted around an unread line leave it behind the account that stood before it.
+TEST_F(AccountFileTest, UnreadLineStaysBetweenItsNeighboursAfterADelete) {
+  const std::string a = "QQ,S,1,1,a,oIvI\r\n", bad = "QQ,S,1,1,broken\r\n";
+  const std::string b = "QQ,S,1,1,b,oIvI\r\n", c = "QQ,S,1,1,c,oIvI\r\n";
+  struct Case {
+    size_t erased;
+    std::string saved;
+  } cases[] = {{0, bad + b + c}, {1, a + bad + c}, {2, a + bad + b}};
+  FixedMasks masks({0});
+  for (const Case& e : cases) {
+    WriteFile(a + bad + b + c);
+    ASSERT_EQ(LoadAccountFile(), 1);
+    EraseAccountRecord(e.erased);
+    ASSERT_EQ(SaveAccountFile(), 1);
+    EXPECT_EQ(ReadFile(), e.saved) << e.erased;
+  }
+  // A new account goes after it, at the end.
+  WriteFile(a + bad);
+  ASSERT_EQ(LoadAccountFile(), 1);
+  g_account_records.push_back(Record("QQ", "S", 1, "d", "pw"));
+  ASSERT_EQ(SaveAccountFile(), 1);
+  EXPECT_EQ(ReadFile(), a + bad + "QQ,S,1,1,d,oIvI\r\n");
 }
 
 TEST_F(AccountFileTest, EmptyListIsAnEmptyFileOwnerOnly) {

@@ -18,10 +18,12 @@ class AccountManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_account_records.clear();
+    g_unread_account_lines.clear();
     g_edited_account = 0;
   }
   void TearDown() override {
     g_account_records.clear();
+    g_unread_account_lines.clear();
     g_edited_account = 0;
   }
   AccountPanelInput Panel(std::string account) {
@@ -169,6 +171,26 @@ TEST_F(AccountManagerTest, NothingIsCommittedOverAnUnreadableFile) {
   EXPECT_EQ(Accounts(), (std::vector<std::string>{"kept"}));
   EXPECT_EQ(CommitAccountPanel(Panel("new"), false).message, Gbk(u8"添加完成"));
   EXPECT_EQ(Accounts(), (std::vector<std::string>{"kept", "new"}));
+}
+
+// A line of Account.txt that is no account outlives the adds, changes and deletes around it,
+// behind the account it followed.
+TEST_F(AccountManagerTest, AnUnreadLineSurvivesEveryCommit) {
+  const std::string bad = Gbk(u8"QQ空间,双线1区,1,1,手改的一行");
+  ASSERT_TRUE(WriteFileAtomically(RunDirPath({"Account.txt"}),
+                                  "QQ,S,1,1,a,oIvI\r\n" + bad + "\r\nQQ,S,1,1,b,oIvI\r\n",
+                                  FileAccess::kOwnerOnly));
+  ASSERT_EQ(LoadAccountFile(), 1);
+  ASSERT_EQ(Accounts(), (std::vector<std::string>{"a", "b"}));
+  ASSERT_TRUE(CommitAccountPanel(Panel("c"), false).committed);
+  g_edited_account = 2;
+  ASSERT_TRUE(CommitAccountPanel(Panel("b2"), true).committed);
+  ASSERT_EQ(DeleteAccountRecord(1), 1);
+
+  const std::string saved = ReadFileBytes(RunDirPath({"Account.txt"})).value_or("");
+  EXPECT_EQ(saved.substr(0, bad.size() + 2), bad + "\r\n");
+  ASSERT_EQ(LoadAccountFile(), 1);
+  EXPECT_EQ(Accounts(), (std::vector<std::string>{"b2", "c"}));
 }
 
 }  // namespace
