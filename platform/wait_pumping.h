@@ -35,8 +35,9 @@ bool WaitPumpingUntil(const std::function<bool()>& done, int timeout_ms);
 
 // Waits made outside any fiber from inside the event loop: a timer, socket or window callback
 // that waited on the thread's own stack instead of starting a fiber, holding every account
-// until it returned. Start-up and a test's own body wait before the event loop runs and are not
-// counted. After start-up the program makes none; tests check that this stays 0.
+// until it returned. A test's own body waits before the event loop runs and is not counted. The
+// program's only such wait is its start-up check for an update, before any account is in; tests
+// check that what they drive adds none.
 int WaitsOutsideFibers();
 // For a wait of a platform piece's own (a blocking connect): counts it when it is one of those.
 void NoteBlockingWait();
