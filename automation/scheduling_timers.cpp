@@ -39,7 +39,8 @@ class TickScope {
 
 void CountSessionDown(AccountSession& session) {
   GameConnection& c = session.connection;
-  ++c.server_time;
+  // Only a clock the server told runs on; an unknown one stays unknown until it tells.
+  if (c.server_time) ++*c.server_time;
   if (c.wait_countdown > 0) --c.wait_countdown;
   CountReplyWaitsDown(session);
   for (size_t i = 0; i < Countdowns::kCount; ++i) {

@@ -207,7 +207,7 @@ int RunAccounts(int accounts, int seconds, int argc, char** argv) {
   WaitPumping(500);  // let the last replies settle
 
   // One keep-alive round: every request leaves with the tick, and all are answered.
-  for (const auto& session : g_sessions) session->connection.server_time = 0;
+  for (const auto& session : g_sessions) session->connection.server_time.reset();
   const int64_t tick = SteadyMs();
   OnPulseTimer();
   const double sent_in = static_cast<double>(SteadyMs() - tick) / 1000.0;

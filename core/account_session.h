@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -38,7 +39,9 @@ struct ReplyWait {
 struct GameConnection {
   // The session's own game socket ("socket copy"); its tag is account_key.
   std::shared_ptr<GameSocket> socket;
-  int64_t server_time = 0;  // the game server's clock, Unix seconds
+  // The game server's clock, Unix seconds; none until the server told it (a server_time reply or
+  // a portal login's time). Read it through core/game_clock.h, which says what stands in for it.
+  std::optional<int64_t> server_time;
   std::string base_url;     // "http://" + host of the game page + "/"
   std::string host;         // game server; no request is sent while it is empty
   int32_t port = 0;

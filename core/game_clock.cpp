@@ -43,9 +43,13 @@ int64_t ResetDayAt(int64_t unix_seconds) { return GameTimeAt(unix_seconds - 3600
 
 int64_t NoonDayAt(int64_t unix_seconds) { return GameTimeAt(unix_seconds - 12 * 3600).day; }
 
+std::optional<int64_t> ServerSeconds(const AccountSession& session) {
+  return session.connection.server_time;
+}
+
 int64_t SessionNowSeconds(const AccountSession& session) {
-  const int64_t server = session.connection.server_time;
-  return server != 0 ? server : ComputerNowSeconds();
+  const std::optional<int64_t> server = ServerSeconds(session);
+  return server ? *server : ComputerNowSeconds();
 }
 
 GameTime SessionGameTime(const AccountSession& session) {

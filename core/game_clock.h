@@ -5,6 +5,7 @@
 // program compares (an activity's start time, a boss's start, the daily reset) is game time.
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 struct AccountSession;
 
@@ -33,7 +34,11 @@ int64_t GameDayStart(int64_t day);
 int64_t ResetDayAt(int64_t unix_seconds);
 int64_t NoonDayAt(int64_t unix_seconds);
 
-// The session's server clock (Unix seconds), or this computer's while the server clock is 0.
+// The session's server clock (Unix seconds); nullopt while the server has not told it. Every
+// reader of the server clock asks here and decides what stands in for an unknown clock: nothing
+// (skip what needs it) or this computer's clock (SessionNowSeconds).
+std::optional<int64_t> ServerSeconds(const AccountSession& session);
+// The session's server clock, or this computer's while the server clock is not known.
 int64_t SessionNowSeconds(const AccountSession& session);
 GameTime SessionGameTime(const AccountSession& session);
 

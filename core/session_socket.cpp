@@ -10,6 +10,7 @@
 
 #include "core/account_session.h"
 #include "core/reply_dispatch.h"
+#include "platform/fiber.h"
 #include "platform/game_socket.h"
 
 namespace {
@@ -23,8 +24,10 @@ void Release(std::shared_ptr<GameSocket> socket) {
   socket->Disconnect();
 }
 
-// The close handler may go on to reconnect, which waits; socket callbacks never wait, so the
-// work is posted. It is dropped when the session got another socket meanwhile.
+// The close handler may go on to reconnect, which waits: socket callbacks never wait, so the
+// work is posted, and it runs in a fiber of its own like every other routine that waits (on the
+// thread's own stack its waits would hold every account, and every other wait under it, until
+// it returned). It is dropped when the session got another socket meanwhile.
 void PostClosed(const std::weak_ptr<AccountSession>& weak_session, GameSocket& socket) {
   std::shared_ptr<AccountSession> session = weak_session.lock();
   if (!session || session->connection.socket.get() != &socket) return;
@@ -32,10 +35,12 @@ void PostClosed(const std::weak_ptr<AccountSession>& weak_session, GameSocket& s
   QMetaObject::invokeMethod(
       QCoreApplication::instance(),
       [weak_session, weak_socket] {
-        std::shared_ptr<AccountSession> s = weak_session.lock();
-        std::shared_ptr<GameSocket> closed = weak_socket.lock();
-        if (s && closed && s->connection.socket == closed && g_link_closed_handler)
-          g_link_closed_handler(*s);
+        StartFiber([weak_session, weak_socket] {
+          std::shared_ptr<AccountSession> s = weak_session.lock();
+          std::shared_ptr<GameSocket> closed = weak_socket.lock();
+          if (s && closed && s->connection.socket == closed && g_link_closed_handler)
+            g_link_closed_handler(*s);
+        });
       },
       Qt::QueuedConnection);
 }

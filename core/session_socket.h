@@ -28,5 +28,6 @@ int32_t MoveGameSocket(AccountSession& to, AccountSession& from);
 // the session has no socket or the connect failed.
 bool ConnectGameSocket(AccountSession& session, std::string_view host, int port);
 
-// The routine a close by the peer or the network leads to, posted from the socket's handler.
+// The routine a close by the peer or the network leads to, posted from the socket's handler
+// and run in a fiber of its own.
 void SetGameLinkClosedHandler(void (*handler)(AccountSession& session));

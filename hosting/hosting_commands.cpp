@@ -2,6 +2,7 @@
 
 #include "core/account_list.h"
 #include "core/account_session.h"
+#include "core/account_settings.h"
 #include "core/app_record.h"
 #include "core/session_ref.h"
 #include "core/session_socket.h"
@@ -87,6 +88,9 @@ void OnHostingMenu(AccountSession* session) {
   SetRowState(row, kRunStateHosted);
   session->settings.auto_reconnect = 0;
   DetachGameSocket(*session);
+  // The link takes no requests while the hosting server has the account: the day's blocks
+  // wait for the link that "重进游戏" opens after the account is taken back.
+  session->connection.link_state = "offline";
 }
 
 void OnStopHostingMenu(AccountSession* session) {
@@ -99,4 +103,6 @@ void OnStopHostingMenu(AccountSession* session) {
   const int32_t row = IndexOfSession(*session);
   if (ref.Gone() || row == 0 || RowState(row) != kRunStateHosted) return;
   SetRowState(row, kRunStateStopped);
+  // The hand-over switched reconnecting off in memory only: the account's own setting is back.
+  session->settings.auto_reconnect = ReadAutoReconnectSetting(*session);
 }

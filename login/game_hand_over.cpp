@@ -46,7 +46,9 @@ void TakeOverGameLink(AccountSession& listed, AccountSession& fresh) {
   GameConnection& c = listed.connection;
   c.player_id = fresh.connection.player_id;
   c.link_state = fresh.connection.link_state;
-  c.server_time = fresh.connection.server_time;
+  // The new login's clock when it told one; otherwise the account's clock runs on until the
+  // load's server_time reply sets it.
+  if (fresh.connection.server_time) c.server_time = fresh.connection.server_time;
   listed.player = fresh.player;
   MoveGameSocket(listed, fresh);
 }

@@ -274,7 +274,9 @@ int32_t QqLogin(const QqPortalSettings& portal, AccountSession& session,
       !IsText(canvasurl)) {
     return 0;
   }
-  link.server_time = nowtime ? JsonToInt64(nowtime.get()) : 0;
+  // A page without the time leaves the clock unknown until the game's server_time reply.
+  link.server_time.reset();
+  if (nowtime) link.server_time = JsonToInt64(nowtime.get());
   link.player_id = AnyAsText(openid);
   const std::string params = "qz_height=" + AnyAsText(data.Member("appheight")) +
                              "&qz_width=" + AnyAsText(data.Member("appwidth")) +

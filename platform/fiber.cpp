@@ -69,6 +69,7 @@ class StackPool {
       free_.pop_back();
       return stack;
     }
+    ++mapped_;
     const size_t guard = PageBytes();
     void* base = mmap(nullptr, kStackBytes + guard, PROT_READ | PROT_WRITE,
                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK | MAP_NORESERVE, -1, 0);
@@ -98,6 +99,7 @@ class StackPool {
   }
 
   size_t high_water() const { return high_water_; }
+  size_t mapped() const { return mapped_; }
 
  private:
   static void Unmap(ctx::stack_context& stack) {
@@ -114,6 +116,7 @@ class StackPool {
 
   std::vector<ctx::stack_context> free_;
   size_t high_water_ = 0;
+  size_t mapped_ = 0;
 };
 
 StackPool& Stacks() {
@@ -266,6 +269,8 @@ void ResumeSoon(Fiber* fiber) {
 }
 
 size_t LiveFiberCount() { return g_live_fibers; }
+
+size_t FiberStacksMapped() { return Stacks().mapped(); }
 
 size_t FiberStackBytes() { return kStackBytes; }
 

@@ -32,6 +32,10 @@ void ResumeSoon(Fiber* fiber);
 // Fibers started and not yet ended.
 size_t LiveFiberCount();
 
+// Stacks mapped so far. A fiber takes an ended fiber's stack from the pool before a new one is
+// mapped, so fibers that come and go one burst after another map no more.
+size_t FiberStacksMapped();
+
 // Bytes of each fiber's stack, and the most any fiber has used of it so far (the stacks are
 // looked at when they are given back, so a fiber that still runs is not counted).
 size_t FiberStackBytes();

@@ -40,6 +40,7 @@ bool GameSocket::Connect(std::string_view host, int port, int timeout_ms) {
                    [this, link] { OnDisconnected(link); });
   socket_->connectToHost(TextToQString(host), static_cast<quint16>(port));
   if (InFiber()) return AwaitConnected(link, timeout_ms);
+  NoteBlockingWait();
   if (!socket_->waitForConnected(timeout_ms)) {
     Release();
     return false;

@@ -17,6 +17,7 @@
 namespace {
 WaitClock* g_wait_clock = nullptr;
 std::atomic<bool> g_quitting{false};
+int g_waits_outside_fibers = 0;
 
 // done() is looked at after every batch of events, so a wait ends as soon as an event made it
 // true; the slice only bounds how late a change made without an event on this thread is seen.
@@ -134,6 +135,7 @@ bool WaitInFiber(const std::function<bool()>& done, int timeout_ms) {
 }
 
 bool WaitNested(const std::function<bool()>& done, int timeout_ms) {
+  NoteBlockingWait();
   const int64_t deadline = WaitNowMs() + timeout_ms;
   // Even a wait of 0 serves the events that are pending once: callers use it to let them run.
   bool first_pass = true;
@@ -197,6 +199,14 @@ bool WaitPumpingUntil(const std::function<bool()>& done, int timeout_ms) {
     return WaitInFiber(done, timeout_ms);
   }
   return WaitNested(done, timeout_ms);
+}
+
+int WaitsOutsideFibers() { return g_waits_outside_fibers; }
+
+void NoteBlockingWait() {
+  if (InFiber()) return;
+  // Inside a callback of the event loop, not in start-up's code before it runs.
+  if (QThread::currentThread()->loopLevel() > 0) ++g_waits_outside_fibers;
 }
 
 bool WaitPumping(int milliseconds) {

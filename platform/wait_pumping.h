@@ -33,6 +33,15 @@ bool WaitPumping(int milliseconds);
 // batch of events). Returns true when done() held, false on time-out or quitting.
 bool WaitPumpingUntil(const std::function<bool()>& done, int timeout_ms);
 
+// Waits made outside any fiber from inside the event loop: a timer, socket or window callback
+// that waited on the thread's own stack instead of starting a fiber, holding every account
+// until it returned. A test's own body waits before the event loop runs and is not counted. The
+// program's only such wait is its start-up check for an update, before any account is in; tests
+// check that what they drive adds none.
+int WaitsOutsideFibers();
+// For a wait of a platform piece's own (a blocking connect): counts it when it is one of those.
+void NoteBlockingWait();
+
 // Outside any fiber: serves events until every fiber has ended or `timeout_ms` passed; true when
 // none is left. The exit sets quitting first, so that each wait returns and its fiber unwinds.
 bool WaitForFibersToEnd(int timeout_ms);

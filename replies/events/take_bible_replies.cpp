@@ -8,6 +8,7 @@
 #include "core/account_list.h"
 #include "core/account_log.h"
 #include "core/account_session.h"
+#include "core/game_clock.h"
 #include "core/feature_guard.h"
 #include "core/protocol.h"
 #include "platform/fiber.h"
@@ -90,7 +91,7 @@ void OnTakeBible_open_take_bible(AccountSession& session, const Json& reply) {
   if (!entries) return;
   std::vector<EscortEntry>& escorts = session.activity.escorts;
   escorts.clear();
-  const int64_t now = session.connection.server_time;
+  const std::optional<int64_t> now = ServerSeconds(session);
   for (size_t k = 0; k < entries->Size(); ++k) {
     std::optional<ReplyReader> entry = entries->Group(k);
     if (!entry) return;
@@ -99,9 +100,9 @@ void OnTakeBible_open_take_bible(AccountSession& session, const Json& reply) {
     if (IsOwnPlayerId(session, *player_id)) {
       std::optional<int64_t> arrival = entry->Int64(3);
       if (!arrival) return;
-      // Before the server has told its clock the difference would be decades.
-      if (now != 0) {
-        const int64_t left = *arrival - now;
+      // Before the server has told its clock the arrival is not turned into a countdown.
+      if (now) {
+        const int64_t left = *arrival - *now;
         session.countdowns[CountdownSlot::escort_arrival] =
             left <= 0 ? 0 : static_cast<int32_t>(std::min<int64_t>(left, INT32_MAX));
       }

@@ -665,7 +665,7 @@ TEST_F(MissionAutomationTest, HeroMissionStartTimeGate) {
   session_->settings.auto_hero_missions = 1;
   session_->settings.hero_mission_first_town = 4;
   session_->settings.hero_mission_timed = 1;
-  session_->connection.server_time = 0;
+  session_->connection.server_time.reset();
   {
     std::lock_guard lock(model_.mutex);
     model_.hero_missions[5] = {{{3001, 0, 0, 0}}};

@@ -107,7 +107,7 @@ TEST_F(SideBySideTest, TwoAccountsInterleaveAndEachWaitEndsOnItsOwnReply) {
   ASSERT_TRUE(WaitPumpingUntil([&] { return b_wait->ended(); }, 10000));
   Settle();
   EXPECT_FALSE(a_wait->ended()) << "B's reply ended A's wait";
-  EXPECT_EQ(a().connection.server_time, 0);
+  EXPECT_FALSE(a().connection.server_time.has_value());
 
   server_->Push(ServerTime(111), 1);
   ASSERT_TRUE(WaitPumpingUntil([&] { return a_wait->ended(); }, 10000));

@@ -16,14 +16,17 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "automation/account_commands.h"
 #include "automation/automation_cycle.h"
 #include "automation/scheduling_timers.h"
 #include "core/account_list.h"
+#include "core/account_settings.h"
 #include "core/app_record.h"
 #include "core/app_settings.h"
+#include "core/game_clock.h"
 #include "core/program_settings.h"
 #include "core/protocol.h"
 #include "hosting/hosting_commands.h"
@@ -31,12 +34,14 @@
 #include "hosting/hosting_replies.h"
 #include "hosting/hosting_servers.h"
 #include "login/account_file.h"
+#include "platform/game_socket.h"
 #include "platform/profile_file.h"
 #include "platform/run_directory.h"
 #include "platform/wait_pumping.h"
 #include "tests/fakes/fake_game_server.h"
 #include "tests/fakes/fake_hosting_peer.h"
 #include "tests/fakes/fake_link.h"
+#include "tests/fakes/http_test_server.h"
 #include "tests/fakes/openssl_rc4.h"
 #include "tests/support/test_doubles.h"
 #include "tests/support/test_support.h"
@@ -362,6 +367,78 @@ TEST_F(HostingTest, HandedOverAccountLeavesTheGameUntilTakenBack) {
   EXPECT_EQ(RowState(1), kRunStateStopped);
   EXPECT_TRUE(boxes_.shown.empty());
   EXPECT_EQ(peer_.ConnectionCount(), 1);  // one link for both
+}
+
+// The account's game page as its portal serves it, pointing at the fake game server.
+std::string GamePageOf(const FakeGameServer& game) {
+  const std::pair<const char*, std::string> params[] = {
+      {"server_id", "7"},      {"ip", "127.0.0.1"},   {"port", std::to_string(game.GamePort())},
+      {"player_name", "bob"},  {"hash_code", "H4SH"}, {"time", "1700000000"},
+      {"source", "qzone"},     {"regdate", "1"},      {"plat_form", "2"},
+      {"is_yellow_vip", "0"},  {"yellow_vip_level", "0"}, {"qq_level", "1"},
+      {"regplatform", "3"}};
+  std::string page = "<html><script>\r\nvar flashvars = \"\"\r\n";
+  for (const auto& [name, value] : params) page += "  + \"&" + std::string(name) + "=" + value + "\"\r\n";
+  return page + "</script></html>";
+}
+
+// A handed-over account's link takes no requests: the first pass after 01:00 leaves the day's
+// reset for later, and once the account is taken back and has re-entered the game the same day,
+// the next pass sends it. Taking the account back gives it its "掉线重连" setting from its file.
+TEST_F(HostingTest, HostedAccountGetsTheDaysResetOnceBackInTheGame) {
+  constexpr int64_t kDay = 20000;
+  auto at = [](int hour, int minute) { return GameDayStart(kDay) + hour * 3600 + minute * 60; };
+  const std::vector<CycleRoutine> saved = CycleRoutines();
+  for (CycleRoutine& routine : CycleRoutines()) routine.run = [](AccountSession&) {};
+  WaitCountdownTicker ticker(20);
+  game_->SetZeroReplies(true);
+  game_->Reply("Mod_Player_Base", "login", "[9,812,0,0]");
+  HttpTestServer http;
+  http.Handle("", "/game", [this](const HttpTestRequest&) {
+    return HttpTestResponse::Text(GamePageOf(*game_));
+  });
+  const int old_policy_port = std::exchange(g_policy_port, game_->PolicyPort());
+  session_->connection.game_url = http.Url("/game");
+  session_->connection.player_id = "812";  // in the game, as a login leaves it
+  session_->connection.server_time = at(0, 58);
+  session_->last_reset_day = ResetDayAt(at(0, 58));
+  session_->last_noon_day = NoonDayAt(at(0, 58));
+  ASSERT_EQ(SaveAccountSettings(*session_), 1);  // "自动重连" on
+  session_->settings.auto_reconnect = 0;         // what memory said before is not what counts
+  auto pass = [] {
+    RunAutomationCycle();
+    return WaitPumpingUntil([] { return !AutomationPassRunning(); }, 20000);
+  };
+
+  OnHostingMenu(*session_);
+  ASSERT_TRUE(peer_.WaitForRequests(1));
+  ASSERT_EQ(RowState(1), kRunStateHosted);
+  EXPECT_EQ(session_->connection.link_state, "offline");
+  session_->connection.server_time = at(1, 2);
+  ASSERT_TRUE(pass());
+  EXPECT_EQ(game_->CountOf("Mod_WorldBoss_Base", "get_world_boss_list"), 0);
+
+  OnStopHostingMenu(*session_);
+  ASSERT_TRUE(peer_.WaitForRequests(2));
+  ASSERT_EQ(RowState(1), kRunStateStopped);
+  EXPECT_EQ(session_->settings.auto_reconnect, 1);
+
+  ReenterGame(*session_);
+  ASSERT_EQ(session_->connection.link_state, "online");
+  game_->ClearRequests();
+  session_->connection.server_time = at(1, 20);
+  ASSERT_TRUE(pass());
+  std::vector<std::string> actions;
+  for (const FakeRequest& r : game_->Requests()) actions.push_back(r.action);
+  const std::vector<std::string> reset_start = {"get_world_boss_list",
+                                                "get_multiple_mission_status",
+                                                "get_heroes_open_time"};
+  ASSERT_GE(actions.size(), reset_start.size());
+  EXPECT_EQ(std::vector<std::string>(actions.begin(), actions.begin() + 3), reset_start);
+  EXPECT_EQ(std::count(actions.begin(), actions.end(), "get_count"), 1);
+
+  g_policy_port = old_policy_port;
+  CycleRoutines() = saved;
 }
 
 TEST_F(HostingTest, ConfirmationThatOutlivesItsAccountSendsNothing) {

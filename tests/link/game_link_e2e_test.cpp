@@ -68,7 +68,7 @@ TEST_F(GameLinkTest, RoutineReturnsWhenItsReplyArrivesInAnyShape) {
   };
   WaitCountdownTicker ticker(1000);
   for (const Case& c : cases) {
-    session_->connection.server_time = 0;
+    session_->connection.server_time.reset();
     session_->player.level = 0;
     server_->Answer(kPlayer, "server_time", {{c.send}});
     EXPECT_EQ(RunRequest(*session_, kPlayer, "server_time", RequestArgs({})), 1) << c.name;
@@ -85,7 +85,7 @@ TEST_F(GameLinkTest, RoutineWithoutReplyReturnsWhenItsWaitRunsOut) {
   WaitCountdownTicker ticker(10);
   EXPECT_EQ(RunRequest(*session_, kPlayer, "server_time", RequestArgs({})), 1);
   EXPECT_EQ(ticker.expired(), 1);
-  EXPECT_EQ(session_->connection.server_time, 0);
+  EXPECT_FALSE(session_->connection.server_time.has_value());
   EXPECT_EQ(session_->connection.awaited_action, "server_time");
   EXPECT_EQ(server_->CountOf(kPlayer, "server_time"), 1);
 }

@@ -3,8 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <climits>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -23,6 +31,7 @@
 #include "link/game_login.h"
 #include "link/game_page.h"
 #include "login/game_hand_over.h"
+#include "platform/fiber.h"
 #include "platform/game_socket.h"
 #include "platform/text_codec.h"
 #include "platform/wait_pumping.h"
@@ -315,6 +324,54 @@ TEST_F(GameLoginE2eTest, ConnectFailsWithoutAServer) {
   EXPECT_EQ(server_->ConnectionCount(), 0);
 }
 
+// A port of 127.0.0.1 where a connect is never answered: the listener's queue is full and it
+// never accepts, so the system drops every further connection attempt unanswered.
+class DeafListener {
+ public:
+  DeafListener() {
+    listen_fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof(address);
+    if (bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+        listen(listen_fd_, 0) != 0 ||
+        getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+      return;
+    port_ = ntohs(address.sin_port);
+    filler_fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    if (connect(filler_fd_, reinterpret_cast<sockaddr*>(&address), size) != 0) port_ = 0;
+  }
+  ~DeafListener() {
+    if (filler_fd_ >= 0) close(filler_fd_);
+    if (listen_fd_ >= 0) close(listen_fd_);
+  }
+  int port() const { return port_; }
+
+ private:
+  int listen_fd_ = -1;
+  int filler_fd_ = -1;
+  int port_ = 0;
+};
+
+// A wait clock that stands still while held, so that the connects under way cannot time out
+// before the test has looked at them; released, it runs on by step_ms a reading. The clock it
+// replaced is put back when it goes.
+class HeldWaitClock : public WaitClock {
+ public:
+  HeldWaitClock(int64_t step_ms, WaitClock* replaced) : step_ms_(step_ms), replaced_(replaced) {
+    SetWaitClock(this);
+  }
+  ~HeldWaitClock() override { SetWaitClock(replaced_); }
+  int64_t NowMs() override { return held ? now_ : now_ += step_ms_; }
+  bool held = true;
+
+ private:
+  int64_t step_ms_;
+  WaitClock* replaced_;
+  int64_t now_ = 0;
+};
+
 // The row's states as the account list shows them, one entry per change.
 class RowStates {
  public:
@@ -603,7 +660,7 @@ TEST_F(GameLoginE2eTest, ReLoginReplacesTheLinkOnlyOnceTheNewOneIsIn) {
     EXPECT_TRUE(WaitPumpingUntil(
         [&] { return server_->OpenConnectionCount() == 1; }, kLongMs));
     server_->ClearRequests();
-    session->connection.server_time = 0;
+    session->connection.server_time.reset();
     OnPulseTimer();
     ASSERT_TRUE(WaitForFibers(kLongMs));  // the keep-alive waits for its reply in its fiber
     EXPECT_EQ(session->countdowns[CountdownSlot::watchdog], 0);
@@ -665,6 +722,132 @@ TEST_F(GameLoginE2eTest, ThePassReconnectsClosedRowsAndGivesTheirStatesBack) {
   ASSERT_TRUE(pass());
   EXPECT_EQ(worked, std::vector<std::string>(CycleRoutines().size(), "20002"));
   CycleRoutines() = saved;
+}
+
+// Three accounts lose their links at once and their game host never answers the connect: each
+// close reconnects in a fiber of its own, so the three connects are under way side by side and a
+// fourth account's keep-alive goes out and is answered meanwhile; no callback waits outside a
+// fiber. When the connects give up, each row reads "连接断开".
+TEST_F(GameLoginE2eTest, ClosesReconnectSideBySideWhileTheHostNeverAnswers) {
+  const char* keys[] = {"30001", "30002", "30003", "30004"};
+  std::vector<std::shared_ptr<AccountSession>> sessions;
+  for (const char* key : keys) {
+    auto s = ListFromGamePage("", key);
+    ASSERT_EQ(ConnectGame(*s), 1) << key;
+    ASSERT_EQ(LoginGame(*s), 1) << key;
+    s->settings.auto_reconnect = 1;
+    SetRowState(IndexOfSession(*s), kRunStateRunning);
+    sessions.push_back(s);
+  }
+  const std::vector<std::shared_ptr<AccountSession>> closing(sessions.begin(),
+                                                              sessions.begin() + 3);
+  AccountSession& fourth = *sessions[3];
+  DeafListener deaf;
+  ASSERT_NE(deaf.port(), 0);
+  g_policy_port = deaf.port();
+  server_->Reply(kPlayer, "server_time", "[1700000500]");
+  const int outside_before = WaitsOutsideFibers();
+  HeldWaitClock clock(100, &clock_);
+  QElapsedTimer real;
+  real.start();
+  auto within_real = [&real](const std::function<bool()>& done) {
+    return WaitPumpingUntil([&] { return done() || real.elapsed() > 20000; }, INT_MAX) && done();
+  };
+
+  for (int link = 1; link <= 3; ++link) server_->Close(link);
+  const bool side_by_side = within_real([&] {
+    for (const auto& s : closing)
+      if (s->connection.link_state != "step1" || !s->connection.opening) return false;
+    return true;
+  });
+  EXPECT_TRUE(side_by_side) << log_.text;
+  // Sent while the three connects wait, and answered.
+  fourth.countdowns[CountdownSlot::watchdog] = 0;
+  OnPulseTimer();
+  EXPECT_TRUE(within_real([&] { return fourth.connection.server_time == 1700000500; }));
+  EXPECT_EQ(fourth.countdowns[CountdownSlot::watchdog], 0);
+  for (const auto& s : closing)
+    EXPECT_TRUE(s->connection.reconnecting) << s->connection.account_key;
+
+  clock.held = false;
+  EXPECT_TRUE(WaitPumpingUntil(
+      [&] { return CountOf(log_.text, Gbk(u8"->重新连接失败！")) == 3; }, kLongMs))
+      << log_.text;
+  EXPECT_TRUE(WaitForFibers(kLongMs));
+  for (const auto& s : closing) {
+    const std::string& key = s->connection.account_key;
+    EXPECT_EQ(RowState(IndexOfSession(*s)), Gbk(u8"连接断开")) << key;
+    EXPECT_EQ(s->connection.link_state, "offline") << key;
+    EXPECT_FALSE(s->connection.reconnecting) << key;
+    EXPECT_EQ(CountOf(log_.text, std::string("[") + key + "]->" + Gbk(u8"重新连接失败！")), 1)
+        << key << log_.text;
+  }
+  EXPECT_EQ(RowState(4), Gbk(u8"正常运行"));
+  EXPECT_EQ(fourth.connection.link_state, "online");
+  EXPECT_EQ(WaitsOutsideFibers(), outside_before);
+}
+
+// A modal dialog opened while the close's reconnect waits for the new login's reply runs its own
+// event loop; the reconnect goes on inside it and is done before the dialog is closed.
+TEST_F(GameLoginE2eTest, AModalDialogDuringTheClosesReconnectDoesNotHoldIt) {
+  auto session = LogIn();
+  session->settings.auto_reconnect = 1;
+  SetRowState(1, kRunStateRunning);
+  const Bytes welcome = server_->Frame(kPlayer, "login", "[9,812,0,0]");
+  server_->AnswerWith(kPlayer, "login", [welcome](const FakeRequest&) {
+    return FakeAnswer{FakeSend{welcome, 1, 200}};  // answered a little later
+  });
+  auto reconnected = [&] {
+    return log_.text.find(Gbk(u8"->登录游戏成功！")) != std::string::npos &&
+           !session->connection.reconnecting && RowState(1) == Gbk(u8"正常运行");
+  };
+  bool dialog_opened = false;
+  bool done_while_open = false;
+  QTimer opener;
+  QObject::connect(&opener, &QTimer::timeout, [&] {
+    if (dialog_opened || server_->CountOf(kPlayer, "login") < 2) return;
+    dialog_opened = true;
+    opener.stop();
+    // What a modal dialog's exec() does: a loop of its own until the user closes it, here
+    // when the reconnect is done or after 10 s.
+    QEventLoop dialog;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+      if (reconnected()) dialog.quit();
+    });
+    look.start(5);
+    QTimer::singleShot(10000, &dialog, &QEventLoop::quit);
+    dialog.exec();
+    done_while_open = reconnected();
+  });
+  opener.start(5);
+
+  server_->Close();
+  ASSERT_TRUE(WaitPumpingUntil([&] { return dialog_opened && reconnected(); }, kLongMs))
+      << log_.text;
+  EXPECT_TRUE(done_while_open);
+}
+
+// The user removes the account while the close's reconnect waits for the new login's reply:
+// the reconnect's fiber ends at once, logs nothing more and leaves the record clean.
+TEST_F(GameLoginE2eTest, RemovedDuringTheClosesReconnectEndsItsFiber) {
+  const Bytes welcome = server_->Frame(kPlayer, "login", "[9,812,0,0]");
+  server_->AnswerWith(kPlayer, "login", [welcome](const FakeRequest& r) {
+    return r.connection == 1 ? FakeAnswer{FakeSend{welcome}} : FakeAnswer{};
+  });
+  auto session = LogIn();
+  session->settings.auto_reconnect = 1;
+  SetRowState(1, kRunStateRunning);
+  server_->Close();
+  ASSERT_TRUE(server_->WaitForRequest(kPlayer, "login", 2, kLongMs));
+  EXPECT_TRUE(session->connection.reconnecting);
+  RemoveAccount(1);
+  EXPECT_TRUE(WaitForFibers(kLongMs));
+  EXPECT_TRUE(session->removed);
+  EXPECT_FALSE(session->connection.reconnecting);
+  EXPECT_TRUE(g_sessions.empty());
+  EXPECT_NE(log_.text.find(Gbk(u8"->重新连接成功！")), std::string::npos) << log_.text;
+  EXPECT_EQ(log_.text.find(Gbk(u8"->登录游戏失败！")), std::string::npos) << log_.text;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // condition holds, its deadline passed or the program quits.
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
 #include <QTimer>
 
 #include <atomic>
@@ -123,33 +124,55 @@ TEST(Fiber, QuittingEndsAHundredWaitingFibersWithinASecond) {
   EXPECT_EQ(returned_false, 100);
 }
 
-// A worker thread's WakeWaits resumes a fiber whose condition it made true.
+// A worker thread's WakeWaits resumes a fiber whose condition it made true, at once: nothing
+// else wakes the event loop here (a plain loop with no slices, the wait's deadline 10 s away),
+// so without the wake the fiber would sleep until the loop's safety stop 5 s later.
 TEST(Fiber, WakeWaitsFromAnotherThreadResumesTheFiber) {
+  using Clock = std::chrono::steady_clock;
   std::atomic<bool> done{false};
+  std::atomic<Clock::rep> woken_at{0};
   bool result = false;
-  StartFiber([&] { result = WaitPumpingUntil([&] { return done.load(); }, 10000); });
+  QEventLoop loop;
+  StartFiber([&] {
+    result = WaitPumpingUntil([&] { return done.load(); }, 10000);
+    loop.quit();
+  });
   std::thread worker([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the loop sleeps by now
+    woken_at = Clock::now().time_since_epoch().count();
     done = true;
     WakeWaits();
   });
-  ASSERT_TRUE(AllFibersEnded());
+  QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+  loop.exec();  // until the fiber resumed, or the safety stop
+  const Clock::time_point loop_ended = Clock::now();
   worker.join();
+  ASSERT_TRUE(AllFibersEnded());
   EXPECT_TRUE(result);
+  const Clock::time_point woken{Clock::duration(woken_at.load())};
+  EXPECT_LT(loop_ended - woken, std::chrono::milliseconds(1000));
 }
 
-// Many fibers one after another reuse the pooled stacks.
+// Many fibers one after another reuse the pooled stacks: once bursts have filled the pool, later
+// bursts that fit in it map no stack of their own.
 TEST(Fiber, EndedFibersGiveTheirStacksBack) {
   int ran = 0;
-  for (int round = 0; round < 3; ++round) {
-    for (int i = 0; i < 200; ++i)
+  auto burst = [&ran](int fibers) {
+    for (int i = 0; i < fibers; ++i)
       StartFiber([&ran] {
         WaitPumping(1);
         ++ran;
       });
-    ASSERT_TRUE(AllFibersEnded());
-  }
+    return AllFibersEnded();
+  };
+  for (int round = 0; round < 3; ++round) ASSERT_TRUE(burst(200));
   EXPECT_EQ(ran, 600);
   EXPECT_EQ(LiveFiberCount(), 0u);
+
+  const size_t mapped = FiberStacksMapped();
+  for (int round = 0; round < 3; ++round) ASSERT_TRUE(burst(20));
+  EXPECT_EQ(ran, 660);
+  EXPECT_EQ(FiberStacksMapped(), mapped);
 }
 
 int Recurse(int depth) {

@@ -4,8 +4,10 @@
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
+#include "platform/fiber.h"
 #include "platform/wait_pumping.h"
 #include "tests/support/test_doubles.h"
 
@@ -81,14 +83,55 @@ TEST(WaitPumping, OuterConditionDuringAnInnerWaitDoesNotSpin) {
   EXPECT_LT(sleeps_during_inner, 50);
 }
 
+// The worker's wake ends the wait at once, not at the end of the wait's slice (100 ms): the
+// worker changes the condition only once the waiting thread has gone to sleep.
 TEST(WaitPumping, WakeWaitsFromAnotherThread) {
+  using Clock = std::chrono::steady_clock;
+  std::atomic<bool> asleep{false};
   std::atomic<bool> done{false};
+  std::atomic<Clock::rep> woken_at{0};
+  const QMetaObject::Connection sleeping =
+      QObject::connect(QAbstractEventDispatcher::instance(),
+                       &QAbstractEventDispatcher::aboutToBlock, [&] { asleep = true; });
   std::thread worker([&] {
+    while (!asleep) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    woken_at = Clock::now().time_since_epoch().count();
     done = true;
     WakeWaits();
   });
   EXPECT_TRUE(WaitPumpingUntil([&] { return done.load(); }, 5000));
+  const Clock::time_point returned = Clock::now();
+  QObject::disconnect(sleeping);
   worker.join();
+  const Clock::time_point woken{Clock::duration(woken_at.load())};
+  EXPECT_LT(returned - woken, std::chrono::milliseconds(40));
+}
+
+// A callback of the event loop that waits on the thread's own stack holds every account until
+// it returns; such waits are counted. A test body's own wait, and a wait in a fiber started by
+// the callback, are not.
+TEST(WaitPumping, WaitsOutsideFibersInsideTheEventLoopAreCounted) {
+  const int before = WaitsOutsideFibers();
+  WaitPumping(1);
+  EXPECT_EQ(WaitsOutsideFibers(), before);
+
+  bool fiber_waited = false;
+  QTimer::singleShot(0, [&] {
+    StartFiber([&] {
+      WaitPumping(1);
+      fiber_waited = true;
+    });
+  });
+  EXPECT_TRUE(WaitPumpingUntil([&] { return fiber_waited; }, 5000));
+  EXPECT_EQ(WaitsOutsideFibers(), before);
+
+  bool waited = false;
+  QTimer::singleShot(0, [&] {
+    WaitPumping(1);
+    waited = true;
+  });
+  EXPECT_TRUE(WaitPumpingUntil([&] { return waited; }, 5000));
+  EXPECT_EQ(WaitsOutsideFibers(), before + 1);
 }
 
 }  // namespace

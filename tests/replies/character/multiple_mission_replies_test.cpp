@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -179,7 +180,7 @@ TEST_F(MultipleMissionRepliesTest, SortKeepsEqualKeysInTheirOrder) {
 TEST_F(MultipleMissionRepliesTest, StatusReplyTakesTheEarliestWindowNotYetEnded) {
   struct Case {
     const char* name;
-    int64_t server_time;
+    std::optional<int64_t> server_time;
     const char* reply;
     int64_t start, end;
     int32_t countdown;  // 77 before
@@ -192,7 +193,7 @@ TEST_F(MultipleMissionRepliesTest, StatusReplyTakesTheEarliestWindowNotYetEnded)
       {"no windows", 500, "[0,[]]", 0, 0, -1},
       {"no group", 500, "[0]", 0, 0, -1},
       // Without the server's clock nothing changes.
-      {"server time 0", 0, "[0,[[100,200]]]", 1, 2, 77},
+      {"no server time", std::nullopt, "[0,[[100,200]]]", 1, 2, 77},
       {"too short", 10, "[]", 1, 2, 77},
   };
   for (const Case& c : cases) {

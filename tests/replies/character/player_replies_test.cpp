@@ -356,7 +356,7 @@ TEST_F(PlayerRepliesTest, ActionsAreMatchedExactly) {
   const char* ignored[] = {"Server_time", "server_time ", "SERVER_TIME", "time", ""};
   for (const char* action : ignored) {
     DispatchPlayerReply(session_, action, Reply("[42]"));
-    EXPECT_EQ(session_.connection.server_time, 0) << action;
+    EXPECT_FALSE(session_.connection.server_time.has_value()) << action;
   }
   DispatchPlayerReply(session_, "player_first_init", Reply("[]"));
   DispatchPlayerReply(session_, "player_get_online_gift", Reply("[]"));

@@ -162,7 +162,7 @@ TEST_F(HeroesWarRepliesTest, OpenTimeChoosesTheEarliestWindowNotEnded) {
 
 // Before the first server time the window is judged by this computer's clock, not by 0.
 TEST_F(HeroesWarRepliesTest, OpenTimeWithoutServerClockUsesTheComputerClock) {
-  session_->connection.server_time = 0;
+  session_->connection.server_time.reset();
   SetComputerClockSource([] { return kNow; });
   const std::string reply = "[0,[[" + std::to_string(kNow - 3000) + "," +
                             std::to_string(kNow - 10) + "],[" + std::to_string(kNow + 300) + "," +

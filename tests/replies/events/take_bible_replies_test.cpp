@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,7 +90,7 @@ TEST_F(TakeBibleRepliesTest, CountersAndCountdowns) {
 TEST_F(TakeBibleRepliesTest, TheOpenReplyListsOthersAndTimesTheOwnEscort) {
   struct Case {
     const char* name;
-    int64_t server_time;
+    std::optional<int64_t> server_time;
     const char* group;
     int32_t arrival_before;
     int32_t arrival_after;
@@ -99,7 +100,7 @@ TEST_F(TakeBibleRepliesTest, TheOpenReplyListsOthersAndTimesTheOwnEscort) {
       {"own escort arrived now", 1000, "[[812,3,0,1000,0,0,0]]", 7, 0, 0},
       {"own escort arrived before", 1000, "[[812,3,0,900,0,0,0]]", 7, 0, 0},
       {"no own escort", 1000, "[[5,1,0,9,0,0,0],[6,2,0,9,0,0,0]]", 7, 7, 2},
-      {"no server clock yet", 0, "[[812,3,0,2800,0,0,0]]", 7, 7, 0},
+      {"no server clock yet", std::nullopt, "[[812,3,0,2800,0,0,0]]", 7, 7, 0},
       {"no escorts", 1000, "[]", 7, 7, 0},
   };
   for (const Case& c : cases) {

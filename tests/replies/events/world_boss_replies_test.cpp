@@ -155,7 +155,7 @@ TEST_F(WorldBossRepliesTest, ListChoosesTheNextBossOfTheGameDay) {
 
 TEST_F(WorldBossRepliesTest, ListWithoutServerTimeUsesTheComputerClock) {
   SetComputerClockSource([] { return At(11, 50); });
-  session_.connection.server_time = 0;
+  session_.connection.server_time.reset();
   Dispatch("get_world_boss_list", "[[" + Entry(2, 1, 12 * 3600) + "]]");
   EXPECT_EQ(Countdown(), 600);
   EXPECT_EQ(Boss().state, 1);
