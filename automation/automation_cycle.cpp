@@ -104,6 +104,9 @@ bool g_pass_pending = false;
 bool LinkTakesRequests(const AccountSession& session) {
   const GameConnection& c = session.connection;
   if (session.removed || c.reconnecting || c.player_id.empty()) return false;
+  // Without a socket (an account taken back from hosting and started before it re-entered the
+  // game) every request would be refused and the day's block lost.
+  if (!c.socket) return false;
   if (c.link_state.empty() || c.link_state == "step1" || c.link_state == "step2" ||
       c.link_state == "step3" || c.link_state == "offline")
     return false;

@@ -384,7 +384,7 @@ std::string GamePageOf(const FakeGameServer& game) {
 
 // A handed-over account's link takes no requests: the first pass after 01:00 leaves the day's
 // reset for later, and once the account is taken back and has re-entered the game the same day,
-// the next pass sends it. Taking the account back gives it its "掉线重连" setting from its file.
+// the next pass sends it (not a start before that). Taking the account back gives it its "掉线重连" setting from its file.
 TEST_F(HostingTest, HostedAccountGetsTheDaysResetOnceBackInTheGame) {
   constexpr int64_t kDay = 20000;
   auto at = [](int hour, int minute) { return GameDayStart(kDay) + hour * 3600 + minute * 60; };
@@ -422,6 +422,11 @@ TEST_F(HostingTest, HostedAccountGetsTheDaysResetOnceBackInTheGame) {
   ASSERT_TRUE(peer_.WaitForRequests(2));
   ASSERT_EQ(RowState(1), kRunStateStopped);
   EXPECT_EQ(session_->settings.auto_reconnect, 1);
+  // Started before it re-entered the game: still no socket, so the reset waits.
+  StartWork(*session_);
+  ASSERT_EQ(RowState(1), kRunStateRunning);
+  ASSERT_TRUE(pass());
+  EXPECT_EQ(game_->CountOf("Mod_WorldBoss_Base", "get_world_boss_list"), 0);
 
   ReenterGame(*session_);
   ASSERT_EQ(session_->connection.link_state, "online");
