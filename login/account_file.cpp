@@ -77,7 +77,15 @@ std::vector<AccountRecord> ParseAccountFileText(std::string_view text,
   std::vector<AccountRecord> records;
   if (unread) unread->clear();
   text = text.substr(0, text.find('\0'));
-  std::vector<std::string> lines = GbkSplit(text, "\r\n");
+  // Lines are cut on the bytes: CR and LF are never the second byte of a GBK character, and a
+  // stray lead byte at a line's end must not join two accounts into one.
+  std::vector<std::string> lines;
+  for (size_t start = 0;;) {
+    const size_t end = text.find("\r\n", start);
+    lines.emplace_back(text.substr(start, end == std::string_view::npos ? end : end - start));
+    if (end == std::string_view::npos) break;
+    start = end + 2;
+  }
   if (!lines.empty() && lines.back().empty()) lines.pop_back();
   for (size_t n = 0; n < lines.size(); ++n) {
     const std::string& line = lines[n];
