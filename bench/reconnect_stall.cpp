@@ -79,20 +79,6 @@ int DeafPort(int fds[2]) {
   return ntohs(address.sin_port);
 }
 
-std::string GamePage(int port) {
-  const char* params[][2] = {{"server_id", "7"},    {"ip", "127.0.0.1"},  {"port", ""},
-                             {"player_name", "b"},  {"hash_code", "H"},   {"time", "1700000000"},
-                             {"source", "qzone"},   {"regdate", "1"},     {"plat_form", "2"},
-                             {"is_yellow_vip", "0"}, {"yellow_vip_level", "0"}, {"qq_level", "1"},
-                             {"regplatform", "3"}};
-  std::string page = "<html><script>\r\nvar flashvars = \"\"\r\n";
-  for (const auto& p : params) {
-    const std::string value = std::strcmp(p[0], "port") == 0 ? std::to_string(port) : p[1];
-    page += std::string("  + \"&") + p[0] + "=" + value + "\"\r\n";
-  }
-  return page + "</script></html>";
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,7 +101,7 @@ int main(int argc, char** argv) {
   server.Reply("Mod_Player_Base", "server_time", "[1800000000]");
   g_policy_port = server.PolicyPort();
   HttpTestServer http;
-  const std::string page = GamePage(server.GamePort());
+  const std::string page = QqGamePageText(server.GamePort());
   http.Handle("", "/game", [&page](const HttpTestRequest&) { return HttpTestResponse::Text(page); });
 
   QTimer second;

@@ -868,3 +868,15 @@ bool FakeGameServer::WaitForRequest(std::string_view module, std::string_view ac
 bool FakeGameServer::WaitForConnections(int count, int timeout_ms) const {
   return WaitPumpingUntil([&] { return ConnectionCount() >= count; }, timeout_ms);
 }
+
+std::string QqGamePageText(int port) {
+  const std::pair<const char*, std::string> params[] = {
+      {"server_id", "7"},      {"ip", "127.0.0.1"},   {"port", std::to_string(port)},
+      {"player_name", "bob"},  {"hash_code", "H4SH"}, {"time", "1700000000"},
+      {"source", "qzone"},     {"regdate", "1"},      {"plat_form", "2"},
+      {"is_yellow_vip", "0"},  {"yellow_vip_level", "0"}, {"qq_level", "1"},
+      {"regplatform", "3"}};
+  std::string page = "<html><script>\r\nvar flashvars = \"\"\r\n";
+  for (const auto& [name, value] : params) page += "  + \"&" + std::string(name) + "=" + value + "\"\r\n";
+  return page + "</script></html>";
+}

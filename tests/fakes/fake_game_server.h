@@ -53,6 +53,10 @@ struct FakeSend {
 using FakeAnswer = std::vector<FakeSend>;
 using FakeResponder = std::function<FakeAnswer(const FakeRequest&)>;
 
+// An account's game page as a QQ portal writes it (every parameter in double quotes of its own),
+// pointing at a game server on 127.0.0.1:`port`.
+std::string QqGamePageText(int port);
+
 class FakeGameServer {
  public:
   // Takes the field types from g_schema (load the protocol tables first), starts the server's

@@ -369,18 +369,6 @@ TEST_F(HostingTest, HandedOverAccountLeavesTheGameUntilTakenBack) {
   EXPECT_EQ(peer_.ConnectionCount(), 1);  // one link for both
 }
 
-// The account's game page as its portal serves it, pointing at the fake game server.
-std::string GamePageOf(const FakeGameServer& game) {
-  const std::pair<const char*, std::string> params[] = {
-      {"server_id", "7"},      {"ip", "127.0.0.1"},   {"port", std::to_string(game.GamePort())},
-      {"player_name", "bob"},  {"hash_code", "H4SH"}, {"time", "1700000000"},
-      {"source", "qzone"},     {"regdate", "1"},      {"plat_form", "2"},
-      {"is_yellow_vip", "0"},  {"yellow_vip_level", "0"}, {"qq_level", "1"},
-      {"regplatform", "3"}};
-  std::string page = "<html><script>\r\nvar flashvars = \"\"\r\n";
-  for (const auto& [name, value] : params) page += "  + \"&" + std::string(name) + "=" + value + "\"\r\n";
-  return page + "</script></html>";
-}
 
 // A handed-over account's link takes no requests: the first pass after 01:00 leaves the day's
 // reset for later, and once the account is taken back and has re-entered the game the same day,
@@ -395,7 +383,7 @@ TEST_F(HostingTest, HostedAccountGetsTheDaysResetOnceBackInTheGame) {
   game_->Reply("Mod_Player_Base", "login", "[9,812,0,0]");
   HttpTestServer http;
   http.Handle("", "/game", [this](const HttpTestRequest&) {
-    return HttpTestResponse::Text(GamePageOf(*game_));
+    return HttpTestResponse::Text(QqGamePageText(game_->GamePort()));
   });
   const int old_policy_port = std::exchange(g_policy_port, game_->PolicyPort());
   session_->connection.game_url = http.Url("/game");
