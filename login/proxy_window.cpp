@@ -1,5 +1,6 @@
 #include "login/proxy_window.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -42,17 +43,22 @@ ProxyWindow::ProxyWindow(QWidget* parent) : QDialog(parent) {
   captions_ = Place<QLabel>(this, u"透明标签4", 32, 50, 44, 100);
   captions_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   captions_->setText(TextToQString("IP地址：\r\n\r\n端  口：\r\n\r\n用户名：\r\n\r\n密  码："));
-  // The boxes right of the captions, however wide the font makes them; the window grows along.
+  // The boxes right of the captions, however wide the font makes them, and each on the line of
+  // its caption, however tall (the design's 12-pixel lines put them 24 pixels apart); the window
+  // grows along.
+  const int line = QFontMetrics(captions_->font()).lineSpacing();
+  const int step = std::max(24, 2 * line);
   captions_->resize(std::max(captions_->width(), captions_->sizeHint().width()),
-                    captions_->height());
+                    std::max(captions_->height(), captions_->sizeHint().height()));
   const int left = std::max(80, captions_->geometry().right() + 5);
   ip_box_ = Place<QLineEdit>(this, u"IP地址编辑框", left, 48, 144, 20);
-  port_box_ = Place<QLineEdit>(this, u"端口号编辑框", left, 72, 56, 20);
-  user_box_ = Place<QLineEdit>(this, u"代理用户名编辑框", left, 96, 144, 20);
-  password_box_ = Place<QLineEdit>(this, u"代理密码编辑框", left, 120, 144, 20);
+  port_box_ = Place<QLineEdit>(this, u"端口号编辑框", left, 48 + step, 56, 20);
+  user_box_ = Place<QLineEdit>(this, u"代理用户名编辑框", left, 48 + 2 * step, 144, 20);
+  password_box_ = Place<QLineEdit>(this, u"代理密码编辑框", left, 48 + 3 * step, 144, 20);
   password_box_->setEchoMode(QLineEdit::Password);
-  set_button_ = Place<QPushButton>(this, u"修改代理按钮", left + 72, 152, 71, 22);
-  setFixedSize(left + 180, 200);
+  const int button_top = std::max(48 + 3 * step + 32, captions_->geometry().bottom() + 8);
+  set_button_ = Place<QPushButton>(this, u"修改代理按钮", left + 72, button_top, 71, 22);
+  setFixedSize(left + 180, button_top + 48);
   set_button_->setText(TextToQString("确定"));
   set_button_->setAutoDefault(false);
   connect(set_button_, &QPushButton::clicked, this, &ProxyWindow::SetProxy);

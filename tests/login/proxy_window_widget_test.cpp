@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -132,15 +133,27 @@ TEST_F(ProxyWindowTest, PasswordIsNeverDisplayed) {
       password->geometry(),
       window.findChild<QPushButton*>(QStringLiteral(u"修改代理按钮"))->geometry(),
   };
-  // The design's places at its font: the boxes in one column right of the captions (further
-  // right when the captions need it), the button under the right end of the address box.
+  // The design's places: the boxes in one column right of the captions (further right when the
+  // captions need it), each on the line of its caption ("IP地址：", blank, "端  口：", ...), the
+  // button under the right end of the address box; the captions' label holds its seven lines.
+  const QLabel* captions = window.findChild<QLabel*>(QStringLiteral(u"透明标签4"));
+  const int line = QFontMetrics(captions->font()).lineSpacing();
   EXPECT_EQ(places[0].topLeft(), QPoint(32, 50));
+  EXPECT_GE(places[0].height(), 7 * line);
   const int left = places[1].x();
   EXPECT_GE(left, 80);
   EXPECT_GT(left, places[0].right());
-  const QRect expected[] = {{left, 48, 144, 20},  {left, 72, 56, 20},  {left, 96, 144, 20},
-                            {left, 120, 144, 20}, {left + 72, 152, 71, 22}};
-  for (size_t i = 1; i < std::size(places); ++i) EXPECT_EQ(places[i], expected[i - 1]) << i;
+  const QSize sizes[] = {{144, 20}, {56, 20}, {144, 20}, {144, 20}};
+  for (size_t i = 1; i <= 4; ++i) {
+    EXPECT_EQ(places[i].x(), left) << i;
+    EXPECT_EQ(places[i].size(), sizes[i - 1]) << i;
+    const int caption_top = places[0].y() + static_cast<int>(2 * (i - 1)) * line;
+    const int middle = places[i].center().y();
+    EXPECT_GE(middle, caption_top) << i;
+    EXPECT_LE(middle, caption_top + line + 2) << i;  // at the design's 12-pixel lines: 2 below
+  }
+  EXPECT_EQ(places[5].topLeft(), QPoint(left + 72, places[4].y() + 32));
+  EXPECT_EQ(places[5].size(), QSize(71, 22));
   EXPECT_LE(places[5].right() + 1, window.width());
   EXPECT_EQ(QStringToText(window.findChild<QPushButton*>(QStringLiteral(u"修改代理按钮"))->text()),
             "确定");
