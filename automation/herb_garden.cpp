@@ -46,12 +46,11 @@ int32_t ExperienceTreePartner(AccountSession& session) {
   return IsPartnerBelowPlayerLevel(session, role) ? role : 0;
 }
 
-// One walk over the lands: money trees, then an experience tree, on every free land. `planted`
-// tells whether a plant request went out.
-void PlantFreeLands(AccountSession& session, const SessionRef& ref, bool& planted) {
+// One walk over the lands: money trees, then an experience tree, on every free land. The lands
+// it planted go to `planted_lands`: they are busy, whatever a list rebuilt meanwhile says.
+void PlantFreeLands(AccountSession& session, const SessionRef& ref,
+                    std::vector<int32_t>& planted_lands) {
   const size_t count = session.farmlands.size();
-  // A land planted in this walk is busy, whatever the list says after a rebuild.
-  std::vector<int32_t> planted_lands;
   // After every wait: still there, and the land still listed; its id is read again by index.
   int32_t land_id = 0;
   auto land_still_there = [&](size_t i) {
@@ -61,7 +60,6 @@ void PlantFreeLands(AccountSession& session, const SessionRef& ref, bool& plante
   };
   auto plant = [&](int32_t role, int32_t kind) {
     if (!Farm_plant_herbs(session, land_id, role, kind)) return;
-    planted = true;
     if (std::find(planted_lands.begin(), planted_lands.end(), land_id) == planted_lands.end())
       planted_lands.push_back(land_id);
   };
@@ -124,9 +122,9 @@ void RunHerbGarden(AccountSession& session) {
   if (!guard) return;
   if (!session.settings.auto_herb_garden) return;
   SessionRef ref(session);
-  bool planted = false;
-  PlantFreeLands(session, ref, planted);
+  std::vector<int32_t> planted_lands;
+  PlantFreeLands(session, ref, planted_lands);
   // Only the server knows how long each tree grows: without its list every planted land would
   // still read free, and the next pass would plant it again.
-  if (planted && !ref.Gone()) Farm_get_farmlandinfo_list(session);
+  if (!planted_lands.empty() && !ref.Gone()) Farm_get_farmlandinfo_list(session);
 }

@@ -120,11 +120,9 @@ void ListMissionTowns(std::vector<int32_t>& towns, bool from_fourth) {
 
 Json FetchMissionTemplate(int32_t mission_id) {
   if (g_game_data.client_url.empty()) return Json::NewObject();
-  ProxySetting proxy = g_proxy.Get();
-  if (proxy.user.empty()) proxy.password.clear();
   const BoundedHttpResult result = RunBoundedHttpRequest(
       g_game_data.client_url + "assets/templet/mission/" + std::to_string(mission_id) + ".txt",
-      "GET", "", "", proxy, kMaxTemplateBytes);
+      "GET", "", "", RequestProxy(g_proxy.Get()), kMaxTemplateBytes);
   if (result.cut) return Json::NewObject();
   Json document = ParseJson(result.body);
   if (!document.IsObject()) return Json::NewObject();

@@ -161,10 +161,8 @@ bool WaitForWorker(HttpRequestBlock& block, int timeout_ms) {
 Bytes HttpRequest(const std::string& url, const std::string& verb, const std::string& headers,
                   const std::string& body, int timeout_seconds, const std::string& cookie_text,
                   std::string* received_cookies) {
-  ProxySetting proxy = g_proxy.Get();
-  if (proxy.user.empty()) proxy.password.clear();
-  return RunHttpRequest(url, verb, headers, body, timeout_seconds, cookie_text, true, proxy,
-                        received_cookies);
+  return RunHttpRequest(url, verb, headers, body, timeout_seconds, cookie_text, true,
+                        RequestProxy(g_proxy.Get()), received_cookies);
 }
 
 namespace {

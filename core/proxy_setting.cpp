@@ -7,6 +7,11 @@ ProxySetting SharedProxySetting::Get() const {
   return setting_;
 }
 
+ProxySetting RequestProxy(ProxySetting setting) {
+  if (setting.user.empty()) setting.password.clear();
+  return setting;
+}
+
 void SharedProxySetting::Set(const ProxySetting& setting) {
   std::lock_guard<std::mutex> lock(mutex_);
   setting_ = setting;

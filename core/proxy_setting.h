@@ -22,3 +22,6 @@ class SharedProxySetting {
 };
 
 extern SharedProxySetting g_proxy;
+
+// The setting as a request sends it: a password goes out only with a user.
+ProxySetting RequestProxy(ProxySetting setting);

@@ -29,10 +29,9 @@ constexpr int kVersionStatusPart = 5;
 
 // The reply text of one request; empty when it failed, came back empty or was too long.
 std::string AskService(const std::string& url, std::string_view action,
-                       const std::vector<ServiceParam>& params, ProxySetting proxy) {
-  if (proxy.user.empty()) proxy.password.clear();
+                       const std::vector<ServiceParam>& params, const ProxySetting& proxy) {
   const BoundedHttpResult result = RunBoundedHttpRequest(
-      url, "POST", "", ServiceRequestBody(action, params), proxy, kServiceReplyLimit);
+      url, "POST", "", ServiceRequestBody(action, params), RequestProxy(proxy), kServiceReplyLimit);
   if (result.cut || result.body.empty()) return {};
   return DecodeServiceReply(result.body);
 }
