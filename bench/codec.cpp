@@ -12,6 +12,7 @@
 #include "core/reply_decoding.h"
 #include "core/request_encoding.h"
 #include "platform/text_codec.h"
+#include "tests/support/zlib_stream.h"
 
 namespace {
 
@@ -44,15 +45,6 @@ Bytes SamplePayload(const char* module, const char* action, int entries) {
   return s.GetBuffer();
 }
 
-Bytes Compress(const Bytes& raw) {
-  uLongf size = compressBound(raw.size());
-  Bytes out(size, '\0');
-  compress(reinterpret_cast<Bytef*>(out.data()), &size,
-           reinterpret_cast<const Bytef*>(raw.data()), raw.size());
-  out.resize(size);
-  return out;
-}
-
 void BM_BuildRequestLogin(benchmark::State& state) {
   Json values = ParseArgumentText(
       "['player','hash0123456789abcdef','1','s1',1700000000,1,0,0,0,0,0,0,0,12,0,0,0,'qzone',0]");
@@ -74,7 +66,7 @@ BENCHMARK(BM_DecodeRoleList20);
 
 // About 2 KB compressed.
 Bytes CompressedRoleList() {
-  static const Bytes compressed = Compress(SamplePayload("Mod_Role_Base", "get_role_list", 36));
+  static const Bytes compressed = ZlibCompress(SamplePayload("Mod_Role_Base", "get_role_list", 36));
   return compressed;
 }
 

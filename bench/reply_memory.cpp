@@ -19,6 +19,7 @@
 #include "core/protocol.h"
 #include "core/reply_decoding.h"
 #include "core/reply_dispatch.h"
+#include "tests/support/zlib_stream.h"
 
 namespace {
 
@@ -29,16 +30,6 @@ const char* kSchema = R"({"Mod_Test_Base":{"module":3,"Object":{
     [["ByteUtil",["ByteUtil"],["ByteUtil"]],["ByteUtil"]]},
   "texts":{"module":3,"action":8,"request":[],"response":[["StringUtil"]]},
   "entries":{"module":3,"action":9,"request":[],"response":[[[]]]}}}})";
-
-std::string Compress(const std::string& raw) {
-  uLongf size = compressBound(raw.size());
-  std::string out(size, '\0');
-  // The default level: the game's replies start 78 9C.
-  compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
-           raw.size());
-  out.resize(size);
-  return out;
-}
 
 void Count(std::string& raw, size_t n) {
   raw.push_back(static_cast<char>(n >> 8));
@@ -148,14 +139,14 @@ int main(int argc, char** argv) {
     std::string (*make)();
   };
   const Case cases[] = {
-      {"byte groups, 16 MiB inflated", [] { return Compress(ByteGroups(255, 0)); }},
-      {"byte groups, 8 MiB inflated", [] { return Compress(ByteGroups(127, 0)); }},
-      {"byte groups at the field cap", [] { return Compress(ByteGroupsAtTheCap()); }},
+      {"byte groups, 16 MiB inflated", [] { return ZlibCompress(ByteGroups(255, 0)); }},
+      {"byte groups, 8 MiB inflated", [] { return ZlibCompress(ByteGroups(127, 0)); }},
+      {"byte groups at the field cap", [] { return ZlibCompress(ByteGroupsAtTheCap()); }},
       {"byte groups at the field cap, uncompressed", [] { return ByteGroupsAtTheCap(); }},
-      {"long texts up to the inflate cap", [] { return Compress(LongTexts(kMaxInflatedBytes)); }},
+      {"long texts up to the inflate cap", [] { return ZlibCompress(LongTexts(kMaxInflatedBytes)); }},
       {"long texts filling the longest frame", [] { return LongTexts(kMaxReplyFrameBytes); }},
-      {"empty entries, 65535 x 65535", [] { return Compress(EmptyEntries()); }},
-      {"16 MiB of zeros", [] { return Compress(std::string(16u << 20, '\0')); }},
+      {"empty entries, 65535 x 65535", [] { return ZlibCompress(EmptyEntries()); }},
+      {"16 MiB of zeros", [] { return ZlibCompress(std::string(16u << 20, '\0')); }},
   };
   std::printf("field cap %zu, inflate cap %zu bytes\n", kMaxReplyFields, kMaxInflatedBytes);
   std::printf("%-46s %12s %14s %10s  %s\n", "reply", "wire bytes", "peak over base", "time",

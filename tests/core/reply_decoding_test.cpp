@@ -5,6 +5,7 @@
 #include "core/protocol.h"
 #include "core/reply_decoding.h"
 #include "tests/support/test_support.h"
+#include "tests/support/zlib_stream.h"
 
 namespace {
 
@@ -31,15 +32,6 @@ class ReplyDecoding : public ::testing::Test {
   }
 };
 
-std::string Compress(std::string_view raw) {
-  uLongf size = compressBound(raw.size());
-  std::string out(size, '\0');
-  compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
-           raw.size());
-  out.resize(size);
-  return out;
-}
-
 struct Case {
   const char* name;
   std::string payload;
@@ -53,7 +45,7 @@ struct Case {
 TEST_F(ReplyDecoding, PayloadsTable) {
   const Case cases[] = {
       {"server time", FromHex("00 16 00 00 30 39"), "Mod_Player_Base", "server_time", "[12345]"},
-      {"compressed", Compress(FromHex("00 16 00 00 30 39")), "Mod_Player_Base", "server_time",
+      {"compressed", ZlibCompress(FromHex("00 16 00 00 30 39")), "Mod_Player_Base", "server_time",
        "[12345]"},
       {"cut: missing bytes read as zeros", FromHex("00 16 30"), "Mod_Player_Base", "server_time",
        "[805306368]"},
@@ -99,7 +91,7 @@ TEST_F(ReplyDecoding, SiblingGroupsAreOneObject) {
 }
 
 TEST_F(ReplyDecoding, BadCompressedStreamsAreDropped) {
-  std::string good = Compress(FromHex("00 16 00 00 30 39"));
+  std::string good = ZlibCompress(FromHex("00 16 00 00 30 39"));
   std::string corrupt = good;
   corrupt[corrupt.size() - 1] ^= 0x55;  // checksum
   std::string truncated = good.substr(0, good.size() - 3);
@@ -107,7 +99,7 @@ TEST_F(ReplyDecoding, BadCompressedStreamsAreDropped) {
   std::string huge_raw(17u << 20, '\0');
   huge_raw[0] = 0;
   huge_raw[1] = 22;
-  std::string huge = Compress(huge_raw);
+  std::string huge = ZlibCompress(huge_raw);
   for (const auto& payload : {corrupt, truncated, huge, FromHex("78 9C")}) {
     DecodedMessage m = DecodeReply(payload);
     EXPECT_EQ(m.module, "");
@@ -117,7 +109,7 @@ TEST_F(ReplyDecoding, BadCompressedStreamsAreDropped) {
   // Just under the cap still inflates.
   std::string big_raw(kMaxInflatedBytes, '\0');
   big_raw[1] = 22;
-  EXPECT_EQ(DecodeReply(Compress(big_raw)).action, "server_time");
+  EXPECT_EQ(DecodeReply(ZlibCompress(big_raw)).action, "server_time");
 }
 
 // Mod_Test_Base.nested: a group A of entries [byte, group B of bytes, group C of bytes], then a
@@ -144,12 +136,12 @@ std::string NestedPayload(int entries, int d) {
 
 TEST_F(ReplyDecoding, ReplyOfMoreThanAHundredThousandFieldsIsDropped) {
   ASSERT_EQ(kMaxReplyFields, 100000u);
-  const DecodedMessage at_cap = DecodeReply(Compress(NestedPayload(0, 49999)));  // 100,000
+  const DecodedMessage at_cap = DecodeReply(ZlibCompress(NestedPayload(0, 49999)));  // 100,000
   EXPECT_EQ(at_cap.error, "");
   EXPECT_EQ(at_cap.action, "nested");
   EXPECT_EQ(at_cap.reply.At(0).Size(), 49999u);  // A and D share their collecting array
 
-  const DecodedMessage past_cap = DecodeReply(Compress(NestedPayload(0, 50000)));
+  const DecodedMessage past_cap = DecodeReply(ZlibCompress(NestedPayload(0, 50000)));
   EXPECT_EQ(past_cap.error, Gbk(u8"Mod_Test_Base.nested的回复字段超过100000个"));
   EXPECT_EQ(past_cap.reply.Size(), 0u);
 }
@@ -157,14 +149,14 @@ TEST_F(ReplyDecoding, ReplyOfMoreThanAHundredThousandFieldsIsDropped) {
 // About 16 KB on the wire that inflate to 16 MiB of fields: dropped at the inflate cap, before a
 // single field is built. Half of it inflates, and is dropped at the field cap.
 TEST_F(ReplyDecoding, SmallCompressedReplyOfMillionsOfFieldsIsDropped) {
-  const std::string bomb = Compress(NestedPayload(255, 0));
+  const std::string bomb = ZlibCompress(NestedPayload(255, 0));
   EXPECT_LT(bomb.size(), 24u * 1024);
   const DecodedMessage dropped = DecodeReply(bomb);
   EXPECT_EQ(dropped.error, Gbk(u8"压缩的回复无法解压（数据损坏，或解压后超过8MB）"));
   EXPECT_EQ(dropped.action, "");
   EXPECT_EQ(dropped.reply.Size(), 0u);
 
-  const DecodedMessage half = DecodeReply(Compress(NestedPayload(127, 0)));
+  const DecodedMessage half = DecodeReply(ZlibCompress(NestedPayload(127, 0)));
   EXPECT_EQ(half.error, Gbk(u8"Mod_Test_Base.nested的回复字段超过100000个"));
   EXPECT_EQ(half.reply.Size(), 0u);
 }
