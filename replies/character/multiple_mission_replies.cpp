@@ -152,16 +152,15 @@ void OnMultipleMission_open_multiple_mission(AccountSession& session, const Json
 void OnMultipleMission_get_multiple_mission_status(AccountSession& session, const Json& reply) {
   ReplyReader r(reply);
   if (r.Size() < 1) return;
-  // Without the server's clock the windows are not read at all.
-  const std::optional<int64_t> now = ServerSeconds(session);
-  if (!now) return;
+  // The game clock, so that the windows are read even before the server has told its time.
+  const int64_t now = SessionNowSeconds(session);
   TeamDungeonState& state = Team(session);
   state.window_start = 0;
   state.window_end = 0;
   std::optional<ReplyReader> windows = r.Group(1);
   if (!windows) return;
-  if (!FindEarliestOpenWindow(*windows, *now, state.window_start, state.window_end)) return;
-  SetWindowCountdown(session.countdowns[CountdownSlot::team_dungeon], state.window_start, *now);
+  if (!FindEarliestOpenWindow(*windows, now, state.window_start, state.window_end)) return;
+  SetWindowCountdown(session.countdowns[CountdownSlot::team_dungeon], state.window_start, now);
 }
 
 void OnMultipleMission_get_player_cd_time(AccountSession& session, const Json& reply) {

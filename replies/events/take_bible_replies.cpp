@@ -91,7 +91,9 @@ void OnTakeBible_open_take_bible(AccountSession& session, const Json& reply) {
   if (!entries) return;
   std::vector<EscortEntry>& escorts = session.activity.escorts;
   escorts.clear();
-  const std::optional<int64_t> now = ServerSeconds(session);
+  // The game clock, so that an escort on the road never reads as arrived while the server has
+  // not told its time.
+  const int64_t now = SessionNowSeconds(session);
   for (size_t k = 0; k < entries->Size(); ++k) {
     std::optional<ReplyReader> entry = entries->Group(k);
     if (!entry) return;
@@ -100,12 +102,9 @@ void OnTakeBible_open_take_bible(AccountSession& session, const Json& reply) {
     if (IsOwnPlayerId(session, *player_id)) {
       std::optional<int64_t> arrival = entry->Int64(3);
       if (!arrival) return;
-      // Before the server has told its clock the arrival is not turned into a countdown.
-      if (now) {
-        const int64_t left = *arrival - *now;
-        session.countdowns[CountdownSlot::escort_arrival] =
-            left <= 0 ? 0 : static_cast<int32_t>(std::min<int64_t>(left, INT32_MAX));
-      }
+      const int64_t left = *arrival - now;
+      session.countdowns[CountdownSlot::escort_arrival] =
+          left <= 0 ? 0 : static_cast<int32_t>(std::min<int64_t>(left, INT32_MAX));
       continue;
     }
     std::optional<EscortEntry> escort = ReadEscort(*entry);

@@ -14,6 +14,7 @@
 #include "core/game_clock.h"
 #include "core/protocol.h"
 #include "core/request_routine.h"
+#include "requests/take_bible_requests.h"
 #include "platform/wait_pumping.h"
 #include "tests/fakes/fake_game_server.h"
 #include "tests/fakes/fake_link.h"
@@ -76,7 +77,10 @@ class EscortTest : public ::testing::Test {
     s.rob_bible_min_level = 40;
     s.rob_bible_max_level = 100;
   }
-  void TearDown() override { ReleaseAllSessions(); }
+  void TearDown() override {
+    SetComputerClockSource(nullptr);
+    ReleaseAllSessions();
+  }
 
   std::string OpenValues() {
     std::string group = "[";
@@ -151,6 +155,7 @@ class EscortTest : public ::testing::Test {
   WaitCountdownTicker ticker_{50};
   RecordingLogBox log_;
   EscortModel model_;
+  int64_t computer_now_ = kNow;
   std::unique_ptr<FakeGameServer> server_;
   std::shared_ptr<AccountSession> session_;
 };
@@ -176,6 +181,34 @@ TEST_F(EscortTest, TheEscortRefreshesItsEnvoyWhileIngotsLastThenStarts) {
   server_->ClearRequests();
   RunTakeBible(*session_);
   EXPECT_TRUE(Sent().empty());
+}
+
+// Before the server has told its clock the panel's arrival is counted on this computer's clock:
+// the account's own escort on the road is neither refreshed for nor started again.
+TEST_F(EscortTest, AnEscortOnTheRoadWaitsWhileTheServerClockIsUnknown) {
+  SetComputerClockSource([this] { return computer_now_; });
+  session_->connection.server_time.reset();
+  model_.own_arrival = kNow + 1800;
+  session_->settings.auto_take_bible = 1;
+  session_->settings.take_bible_envoy = 3;
+  session_->player.ingot = 45;
+  session_->counters.escorts_left = 1;
+
+  TakeBible_open_take_bible(*session_);
+  EXPECT_EQ(session_->countdowns[CountdownSlot::escort_arrival], 1800);
+  server_->ClearRequests();
+  RunTakeBible(*session_);
+  EXPECT_TRUE(Sent().empty()) << ::testing::PrintToString(Sent());
+
+  // Arrived by the computer's clock: the same account refreshes and starts.
+  computer_now_ = kNow + 1800;
+  TakeBible_open_take_bible(*session_);
+  EXPECT_EQ(session_->countdowns[CountdownSlot::escort_arrival], 0);
+  server_->ClearRequests();
+  RunTakeBible(*session_);
+  const std::vector<std::string> sent = Sent();
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "refresh"), 2);
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "start_take_bible"), 1);
 }
 
 TEST_F(EscortTest, TheEscortsOwnConditionsAndItsStartTime) {

@@ -1,6 +1,6 @@
 // A listed session's server clock before and after the server tells it: the second timer runs
 // only a clock the server told, and the replies that turn times into countdowns do so with this
-// computer's clock meanwhile, or leave the countdown alone, never with a clock counted up from 0.
+// computer's clock meanwhile, never with a clock counted up from 0.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -82,16 +82,11 @@ TEST_F(ServerClockTest, TicksBeforeTheServerTimeLeaveTheClockUnknown) {
   EXPECT_FALSE(ServerSeconds(*session_).has_value());
   EXPECT_EQ(SessionNowSeconds(*session_), kComputerNow);
 
+  ReplyWithTimesAfter(kComputerNow);
+  // Every one goes by this computer's clock meanwhile: a countdown left at 0 would read "now".
   for (CountdownSlot slot : {CountdownSlot::team_dungeon, CountdownSlot::heroes_war,
                              CountdownSlot::escort_arrival, CountdownSlot::world_boss})
-    Countdown(slot) = 77;
-  ReplyWithTimesAfter(kComputerNow);
-  // The team dungeon and the escort wait for the server's clock; the heroes war and the boss
-  // list go by this computer's.
-  EXPECT_EQ(Countdown(CountdownSlot::team_dungeon), 77);
-  EXPECT_EQ(Countdown(CountdownSlot::escort_arrival), 77);
-  EXPECT_EQ(Countdown(CountdownSlot::heroes_war), 600);
-  EXPECT_EQ(Countdown(CountdownSlot::world_boss), 600);
+    EXPECT_EQ(Countdown(slot), 600) << static_cast<int>(slot);
 }
 
 TEST_F(ServerClockTest, TheServerTimeReplySetsTheClockAndTheTicksRunIt) {
