@@ -15,6 +15,7 @@
 #include "automation/scheduling_timers.h"
 #include "core/account_list.h"
 #include "core/game_clock.h"
+#include "core/game_data.h"
 #include "core/main_timers.h"
 #include "core/panel_refresh.h"
 #include "core/protocol.h"
@@ -321,6 +322,160 @@ TEST_F(AutomationCycleTest, ALinkThatCannotTakeRequestsGetsItsBlockInTheFirstPas
   const std::vector<std::string> actions = ActionsOn(1);
   ASSERT_FALSE(actions.empty());
   EXPECT_EQ(actions.front(), "get_world_boss_list");
+}
+
+// Each entry of the cycle's table runs its own routine: on an account that every routine would
+// work, an entry's first request (or the information panel) tells which routine it ran.
+class CycleTableTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { LoadProtocolTables(); }
+
+  void SetUp() override {
+    ReleaseAllSessions();
+    server_ = std::make_unique<FakeGameServer>();
+    server_->SetZeroReplies(true);
+    g_game_data = GameData();
+    g_game_data.towns = ParseJson(R"({"5":[0,0,0,5]})");
+    g_panel_refreshers.account_info = [this](AccountSession&) { ++panel_refreshes_; };
+  }
+  void TearDown() override {
+    ReleaseAllSessions();
+    g_panel_refreshers = {};
+    g_game_data = GameData();
+  }
+
+  // A running account whose every routine has something to do.
+  std::shared_ptr<AccountSession> Willing() {
+    auto s = ListFakeSession("A", *server_);
+    EXPECT_TRUE(OpenFakeLink(*s, *server_));
+    s->connection.player_id = "812";
+    s->connection.server_time = At(kDay, 10, 0);
+    SetRowState(IndexOfSession(*s), kRunStateRunning);
+    AccountSettings& t = s->settings;
+    t.auto_multiple_mission = 1;
+    t.world_boss_enabled = {1, 1, 1};
+    t.auto_heroes_war = 1;
+    t.auto_send_flowers = 1;
+    t.auto_claim_awards = 1;
+    t.auto_zone_sign_in = 1;
+    t.auto_yellow_diamond_gift = 1;
+    t.auto_travel_event = 1;
+    t.auto_feed_pet = 1;
+    t.auto_mystery_shop = 1;
+    t.auto_research = 1;
+    t.research_formations = 1;
+    t.auto_faction_incense = 1;
+    t.auto_worship_mars = 1;
+    t.auto_fate_hunt = 1;
+    t.auto_herb_garden = 1;
+    t.auto_get_peach = 1;
+    t.auto_zodiac = 1;
+    t.peach_max_defeats = 5;
+    t.auto_roll_cake = 1;
+    t.auto_treasure_hunt = 1;
+    t.auto_take_bible = 1;
+    t.auto_rob_bible = 1;
+    t.auto_tower = 1;
+    t.tower_max_defeats = 5;
+    t.auto_hero_missions = 1;
+    t.auto_arena = 1;
+    t.auto_main_quests = 1;
+    t.auto_main_mission = 1;
+    t.main_mission_id = 2001;
+    t.main_mission_mode = 1;
+    t.auto_practice = 1;
+    t.material_collection = ParseJson("[[301,true,1]]");
+    PlayerInfo& p = s->player;
+    p.level = 100;
+    p.power = 100;
+    p.coins = 1000000;
+    p.skill_points = 1000;
+    p.town_key = 5;
+    DailyCounters& c = s->counters;
+    c.flowers_left = 1;
+    c.travel_events_left = 1;
+    c.pet_feeds_left = 1;
+    c.faction_incense_left = 1;
+    c.worship_incense_left = 1;
+    c.fate_hunts_left = 1;
+    c.peaches_left = 1;
+    c.roll_cake_rolls_left = 1;
+    c.escorts_left = 1;
+    c.intercepts_left = 1;
+    c.arena_challenges_left = 1;
+    s->flags.salary_available = 1;
+    s->flags.zone_gift_available = 1;
+    s->flags.yellow_gift_available = 1;
+    s->activity.treasure_hunt.tries_left = 1;
+    ResearchEntry formation;
+    formation.research_id = 3;
+    formation.kind = 2;  // 阵法
+    s->research = {formation};
+    FarmlandEntry land;
+    land.land_id = 1;
+    s->farmlands = {land};
+    return s;
+  }
+
+  std::unique_ptr<FakeGameServer> server_;
+  SteppingWaitClock clock_{50};
+  WaitCountdownTicker ticker_{20};
+  RecordingLogBox log_;
+  int panel_refreshes_ = 0;
+};
+
+TEST_F(CycleTableTest, EachEntryRunsItsOwnRoutine) {
+  const struct {
+    const char* name;
+    const char* first;  // module.action, or "panel" for the information panel
+  } entries[] = {
+      {"RunMultipleMission", "Mod_MultipleMission_Base.open_multiple_mission"},
+      {"RunWorldBoss", "Mod_WorldBoss_Base.get_world_boss_list"},
+      {"RunHeroesWar", "Mod_HeroesWar_Base.open_heroes_war"},
+      {"RunSendFlower", "Mod_SendFlower_Base.send_flower_ranking"},
+      {"RunClaimRewards", "Mod_Player_Base.get_player_camp_salary"},
+      {"RunQzoneLoginGift", "Mod_Qzone_Base.get_can_get_login_gift"},
+      {"RunYellowGift", "Mod_YellowGift_Base.yellow_gift_info"},
+      {"RunTravelEvent", "Mod_TravelEvent_Base.get_event_and_answer"},
+      {"RunFeedPetAnimal", "Mod_PetAnimal_Base.feed_pet_animal"},
+      {"RunLuckyShop", "Mod_Town_Base.enter_town"},
+      {"RunResearchUpgrade", "Mod_Research_Base.research_upgrade"},
+      {"RunFactionIncense", "Mod_Faction_Base.incense"},
+      {"RunWorshipMars", "Mod_WorshipMars_Base.incense"},
+      {"RunFate", "Mod_Fate_Base.get_fate_npc"},
+      {"RunHerbGarden", "Mod_Farm_Base.get_herbs_seed"},
+      {"RunGetPeach", "Mod_GetPeach_Base.peach_info"},
+      {"RunZodiac", "Mod_Zodiac_Base.zodiac_info"},
+      {"RunRollCake", "Mod_RollCake_Base.get_state"},
+      {"RunTreasureHunt", "Mod_TreasureHunt_Base.open_panel"},
+      {"RunTakeBible", "Mod_TakeBible_Base.get_take_bible_info"},
+      {"RunRobTakeBible", "Mod_TakeBible_Base.close_take_bible"},
+      {"RunTower", "Mod_Tower_Base.get_tower_info"},
+      {"RunHeroMissions", "Mod_HeroMission_Base.get_hero_mission_list"},
+      {"RunSuperSport", "Mod_SuperSport_Base.open_super_sport"},
+      {"RunQuests", "Mod_Quest_Base.can_receive_quest"},
+      {"RunMissionPractice", "Mod_Mission_Base.enter_mission"},
+      {"RunMaterialCollection", "Mod_Item_Base.get_facture_reel_data"},
+      {"RunPractice", "Mod_Player_Base.start_practice"},
+      {"ShowAccountInfo", "panel"},
+  };
+  for (const auto& entry : entries) {
+    ReleaseAllSessions();
+    server_->ClearRequests();
+    panel_refreshes_ = 0;
+    auto s = Willing();
+    CycleRoutine* routine = FindCycleRoutine(entry.name);
+    ASSERT_NE(routine, nullptr) << entry.name;
+    routine->run(*s);
+    ASSERT_TRUE(WaitForFibers()) << entry.name;
+    const std::vector<FakeRequest> sent = server_->Requests();
+    std::string first = "nothing";
+    if (!sent.empty())
+      first = sent.front().module + "." + sent.front().action;
+    else if (panel_refreshes_ > 0)
+      first = "panel";
+    EXPECT_EQ(first, entry.first) << entry.name;
+  }
 }
 
 TEST(CyclePeriod, TheBoxTextGivesThePeriod) {
