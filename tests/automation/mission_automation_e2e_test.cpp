@@ -513,18 +513,28 @@ TEST_F(MissionAutomationTest, TemplateMonstersOfTheWrongKind) {
   EXPECT_TRUE(http_.Requests().empty());
 }
 
-// A template is read up to 1 MiB: one byte more and it counts as not downloaded.
+// A template is read up to 1 MiB: one byte more and it counts as not downloaded, even when the
+// first MiB holds a whole template.
 TEST_F(MissionAutomationTest, TemplateOverOneMebibyteIsNoTemplate) {
   const std::string head = R"({"scenes":[{"monsters":[{"id":11,"monster_id":7}]}],"pad":")";
   const std::string tail = "\"}";
+  const std::string whole = R"({"scenes":[{"monsters":[{"id":11,"monster_id":7}]}]})";
   const size_t limit = 1u << 20;
+  auto padded = [&](size_t length) {
+    return head + std::string(length - head.size() - tail.size(), 'x') + tail;
+  };
   struct Case {
     const char* name;
-    size_t length;
+    std::string body;
     bool fought;
-  } cases[] = {{"exactly 1 MiB", limit, true}, {"one byte over", limit + 1, false}};
+  } cases[] = {
+      {"exactly 1 MiB", padded(limit), true},
+      {"one byte over", padded(limit + 1), false},
+      {"a whole template, then blanks past 1 MiB",
+       whole + std::string(limit + 1 - whole.size(), ' '), false},
+  };
   for (const Case& c : cases) {
-    ServeTemplate("2001", head + std::string(c.length - head.size() - tail.size(), 'x') + tail);
+    ServeTemplate("2001", c.body);
     FightMission(*session_, 2001);
     const std::vector<std::string> logged = log_.TakeMessages();
     if (c.fought) {
