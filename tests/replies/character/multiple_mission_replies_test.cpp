@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/account_session.h"
+#include "core/game_clock.h"
 #include "core/protocol.h"
 #include "core/request_routine.h"
 #include "tests/support/test_doubles.h"
@@ -72,7 +73,10 @@ class MultipleMissionRepliesTest : public ::testing::Test {
       return true;
     });
   }
-  ~MultipleMissionRepliesTest() override { SetRequestSinkForTests(nullptr); }
+  ~MultipleMissionRepliesTest() override {
+    SetRequestSinkForTests(nullptr);
+    SetComputerClockSource(nullptr);
+  }
 
   void Dispatch(const char* action, const std::string& reply) {
     DispatchMultipleMissionReply(session_, action, Reply(reply));
@@ -192,10 +196,11 @@ TEST_F(MultipleMissionRepliesTest, StatusReplyTakesTheEarliestWindowNotYetEnded)
       {"none left", 500, "[0,[[100,200],[50,300]]]", 0, 0, -1},
       {"no windows", 500, "[0,[]]", 0, 0, -1},
       {"no group", 500, "[0]", 0, 0, -1},
-      // Without the server's clock nothing changes.
-      {"no server time", std::nullopt, "[0,[[100,200]]]", 1, 2, 77},
+      // The computer's clock, 10, stands in for the server's.
+      {"no server time", std::nullopt, "[0,[[100,200]]]", 100, 200, 90},
       {"too short", 10, "[]", 1, 2, 77},
   };
+  SetComputerClockSource([] { return int64_t{10}; });
   for (const Case& c : cases) {
     session_.connection.server_time = c.server_time;
     team().window_start = 1;

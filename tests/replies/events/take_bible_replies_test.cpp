@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/account_session.h"
+#include "core/game_clock.h"
 #include "core/protocol.h"
 #include "tests/support/test_doubles.h"
 #include "tests/support/test_support.h"
@@ -22,6 +23,7 @@ class TakeBibleRepliesTest : public ::testing::Test {
     session_.connection.player_id = "812";
     session_.connection.server_time = 1000;
   }
+  ~TakeBibleRepliesTest() override { SetComputerClockSource(nullptr); }
 
   void Handle(const std::string& action, const std::string& values) {
     Json reply = ParseJson(values);
@@ -100,9 +102,11 @@ TEST_F(TakeBibleRepliesTest, TheOpenReplyListsOthersAndTimesTheOwnEscort) {
       {"own escort arrived now", 1000, "[[812,3,0,1000,0,0,0]]", 7, 0, 0},
       {"own escort arrived before", 1000, "[[812,3,0,900,0,0,0]]", 7, 0, 0},
       {"no own escort", 1000, "[[5,1,0,9,0,0,0],[6,2,0,9,0,0,0]]", 7, 7, 2},
-      {"no server clock yet", std::nullopt, "[[812,3,0,2800,0,0,0]]", 7, 7, 0},
+      // The computer's clock, 2000, stands in for the server's.
+      {"no server clock yet", std::nullopt, "[[812,3,0,2800,0,0,0]]", 7, 800, 0},
       {"no escorts", 1000, "[]", 7, 7, 0},
   };
+  SetComputerClockSource([] { return int64_t{2000}; });
   for (const Case& c : cases) {
     session_.activity.escorts = {Escort(99), Escort(98), Escort(97)};
     session_.connection.server_time = c.server_time;
