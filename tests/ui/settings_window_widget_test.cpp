@@ -530,6 +530,9 @@ const StartTimeBox kStartTimeBoxes[] = {
     {u"英雄时间框", "英雄时间", &AccountSettings::hero_mission_start_time},
     {u"主线时间框", "主线时间", &AccountSettings::main_mission_start_time}};
 
+// A GBK text as UTF-8, for readable failures.
+std::string Utf8(const char* text) { return TextToQString(text).toStdString(); }
+
 void LeaveBox(QLineEdit* box) {
   QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
   QCoreApplication::sendEvent(box, &out);
@@ -564,10 +567,10 @@ TEST_F(SettingsWindowTest, StartTimeBoxesKeepWhatIsTypedAndSaveOnlyATime) {
       for (const StartTimeBox& b : kStartTimeBoxes) {
         QLineEdit* box = Find<QLineEdit>(b.box);
         Type(box, TextToQString(c.typed));
-        EXPECT_EQ(box->text(), TextToQString(c.typed)) << name;
+        EXPECT_EQ(box->text().toStdString(), Utf8(c.typed)) << name;
         if (!leave) continue;
         LeaveBox(box);
-        EXPECT_EQ(box->text(), TextToQString(c.left)) << name;
+        EXPECT_EQ(box->text().toStdString(), Utf8(c.left)) << name;
       }
       Save();
       if (c.saved) {
@@ -650,7 +653,7 @@ TEST_F(SettingsWindowTest, StartTimeBoxesOpenOnTheTimeTheGateReads) {
     boxes_.shown.clear();
     Open();
     for (const StartTimeBox& b : kStartTimeBoxes)
-      EXPECT_EQ(Find<QLineEdit>(b.box)->text(), TextToQString(c.shown)) << c.stored;
+      EXPECT_EQ(Find<QLineEdit>(b.box)->text().toStdString(), Utf8(c.shown)) << c.stored;
     Save();
     EXPECT_EQ(Boxes(), std::vector<std::string>{"保存完成！/64/提示"}) << c.stored;
     for (const StartTimeBox& b : kStartTimeBoxes) {
