@@ -13,7 +13,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
+#include <QRegularExpression>
+#include <QValidator>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -21,9 +22,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "automation/mission_lookups.h"
+#include "automation/start_time_gate.h"
 #include "core/account_list.h"
 #include "core/account_session.h"
 #include "core/app_record.h"
@@ -125,28 +129,51 @@ class PageStack {
 
 QLabel* Label(const char16_t* text) { return new QLabel(Q(text)); }
 
-// A start time "H:MM" (hour 0-23, minutes 00-59) and nothing else, so that no text reaches a
-// gate that reads otherwise than it looks. A time typed in part is completed on leaving the box
-// and on saving: "20" and "20:" give "20:00", "7:5" gives "7:05".
-class StartTimeValidator : public QRegularExpressionValidator {
+// A start-time box: its text is a time "H:MM" (hour 0-23, minutes 00-59) or it is refused at
+// 保存, naming the setting. Every keystroke is let in, so nothing typed is silently cut into
+// another time. Leaving the box writes a time typed another way as H:MM: "20" and "20:" give
+// "20:00", "7:5" gives "7:05", "2030" gives "20:30", "20：00" gives "20:00".
+class StartTimeValidator : public QValidator {
  public:
-  explicit StartTimeValidator(QObject* parent)
-      : QRegularExpressionValidator(
-            QRegularExpression(QStringLiteral("([01]?[0-9]|2[0-3]):[0-5][0-9]")), parent) {}
-  void fixup(QString& input) const override {
-    const qsizetype colon = input.indexOf(u':');
-    const QString hour = colon < 0 ? input : input.left(colon);
-    const QString minute = colon < 0 ? QString() : input.mid(colon + 1);
-    QString whole = (hour.isEmpty() ? QStringLiteral("0") : hour) + u':' +
-                    minute.rightJustified(2, u'0');
-    int position = 0;
-    if (validate(whole, position) == Acceptable) input = whole;
+  StartTimeValidator(std::string setting, QObject* parent)
+      : QValidator(parent), setting_(std::move(setting)) {}
+  State validate(QString& input, int&) const override {
+    static const QRegularExpression time(QStringLiteral("^([01]?[0-9]|2[0-3]):[0-5][0-9]$"));
+    return time.match(input).hasMatch() ? Acceptable : Intermediate;
   }
+  void fixup(QString& input) const override {
+    if (const std::optional<StartTime> time = TypedStartTime(input)) input = ShownTime(*time);
+  }
+  // The setting's name in the settings file.
+  const std::string& setting() const { return setting_; }
+
+  static QString ShownTime(StartTime time) {
+    return QStringLiteral("%1:%2").arg(time.hour).arg(time.minute, 2, 10, QChar(u'0'));
+  }
+
+ private:
+  // Digits alone are the hour ("20") or the hour and two digits of minutes ("2030", "730").
+  static std::optional<StartTime> TypedStartTime(const QString& input) {
+    const QString digits = input.trimmed();
+    static const QRegularExpression only_digits(QStringLiteral("^[0-9]{1,4}$"));
+    if (!only_digits.match(digits).hasMatch()) return ReadStartTime(QStringToText(input));
+    const qsizetype hour_digits = digits.size() <= 2 ? digits.size() : digits.size() - 2;
+    const StartTime time{digits.left(hour_digits).toInt(), digits.mid(hour_digits).toInt()};
+    if (time.hour > 23 || time.minute > 59) return std::nullopt;
+    return time;
+  }
+
+  std::string setting_;
 };
 
-QLineEdit* TimeBox(QLineEdit* box) {
-  box->setValidator(new StartTimeValidator(box));
+QLineEdit* TimeBox(QLineEdit* box, const char* setting) {
+  box->setValidator(new StartTimeValidator(setting, box));
   return box;
+}
+
+const StartTimeValidator* StartTimeOf(const QWidget* widget) {
+  const auto* box = qobject_cast<const QLineEdit*>(widget);
+  return box ? dynamic_cast<const StartTimeValidator*>(box->validator()) : nullptr;
 }
 
 QStringList Items(std::initializer_list<const char16_t*> texts) {
@@ -427,7 +454,7 @@ void SettingsWindow::BuildBasicPage2(QWidget* page) {
           {Position(u"取经使者框", envoys, 0, &S::take_bible_envoy), 70},
           {Label(u"白马以外需元宝刷新"), 110},
           {Check(u"取经定时框", u"定时", &S::take_bible_timed), 48},
-          {TimeBox(Text(u"取经时间框", u"23:00", &S::take_bible_start_time)), 50}});
+          {TimeBox(Text(u"取经时间框", u"23:00", &S::take_bible_start_time), "取经时间"), 50}});
   stack.Close(take, tp.y() + 2);
 
   QGroupBox* rob = stack.Group(u"拦截设置");
@@ -476,7 +503,7 @@ void SettingsWindow::BuildBasicPage2(QWidget* page) {
           {Label(u"战败数:"), 44},
           {Number(u"六道战败数框", u"10", &S::tower_max_defeats), 30}});
   wp.Row({{Check(u"六道定时框", u"定时", &S::tower_timed), 48},
-          {TimeBox(Text(u"六道时间框", u"23:00", &S::tower_start_time)), 50}});
+          {TimeBox(Text(u"六道时间框", u"23:00", &S::tower_start_time), "六道时间"), 50}});
   stack.Close(tower, wp.y() + 2);
 }
 
@@ -569,7 +596,7 @@ void SettingsWindow::BuildBattlePage(QWidget* page) {
           {Number(u"竞技等级框", u"100", &S::arena_level_margin), 34},
           {Label(u"时挑战"), 40}});
   ap.Row({{Check(u"竞技定时框", u"定时", &S::arena_timed), 48},
-          {TimeBox(Text(u"竞技时间框", u"23:00", &S::arena_start_time)), 50}});
+          {TimeBox(Text(u"竞技时间框", u"23:00", &S::arena_start_time), "竞技时间"), 50}});
   stack.Close(arena, ap.y() + 2);
 
   QGroupBox* hero = stack.Group(u"英雄副本-[只打已经通过的英雄副本]");
@@ -579,7 +606,7 @@ void SettingsWindow::BuildBattlePage(QWidget* page) {
           {Label(u"起始城市："), 60},
           {hero_town_combo_, 90},
           {Check(u"英雄定时框", u"定时", &S::hero_mission_timed), 48},
-          {TimeBox(Text(u"英雄时间框", u"23:00", &S::hero_mission_start_time)), 50}});
+          {TimeBox(Text(u"英雄时间框", u"23:00", &S::hero_mission_start_time), "英雄时间"), 50}});
   stack.Close(hero, hp.y() + 2);
 
   QGroupBox* main = stack.Group(u"主线副本");
@@ -596,7 +623,7 @@ void SettingsWindow::BuildBattlePage(QWidget* page) {
   mp.Row({{Label(u"预留体力："), 60},
           {Number(u"主线体力框", u"0", &S::main_mission_energy_reserve), 40},
           {Check(u"主线定时框", u"定时", &S::main_mission_timed), 48},
-          {TimeBox(Text(u"主线时间框", u"23:00", &S::main_mission_start_time)), 50}});
+          {TimeBox(Text(u"主线时间框", u"23:00", &S::main_mission_start_time), "主线时间"), 50}});
   auto* frame = new QFrame;
   frame->setObjectName(Q(u"外形框1"));
   Placer fp(rows_, frame, 0);
@@ -757,9 +784,16 @@ void SettingsWindow::FillControls(const AccountSettings& s) {
       case Rule::kNumber:
         static_cast<QLineEdit*>(b.widget)->setText(Decimal(s.*b.number));
         break;
-      case Rule::kText:
-        static_cast<QLineEdit*>(b.widget)->setText(TextToQString(s.*b.text));
+      case Rule::kText: {
+        QString text = TextToQString(s.*b.text);
+        // A start time shows what its gate reads, so that saving it unchanged keeps the gate.
+        int position = 0;
+        if (const StartTimeValidator* start = StartTimeOf(b.widget);
+            start && start->validate(text, position) != QValidator::Acceptable)
+          text = StartTimeValidator::ShownTime(ParseStartTime(s.*b.text));
+        static_cast<QLineEdit*>(b.widget)->setText(text);
         break;
+      }
       case Rule::kPosition:
         ChoosePosition(static_cast<QComboBox*>(b.widget), int64_t{s.*b.number} + b.offset);
         break;
@@ -879,6 +913,17 @@ void SettingsWindow::OnSettingsSaveButton() {
   if (!session) {
     MessageBox::Show("请选择当前角色", "提示", MessageIcon::kInformation);
     return;
+  }
+  for (const Binding& b : bindings_) {
+    const StartTimeValidator* start = StartTimeOf(b.widget);
+    if (!start) continue;
+    QString text = static_cast<QLineEdit*>(b.widget)->text();
+    int position = 0;
+    if (start->validate(text, position) != QValidator::Acceptable) start->fixup(text);
+    if (start->validate(text, position) != QValidator::Acceptable) {
+      MessageBox::Show("时间格式错误：" + start->setting(), "提示", MessageIcon::kInformation);
+      return;
+    }
   }
   StoreControls(session->settings);
   QPointer<SettingsWindow> self(this);

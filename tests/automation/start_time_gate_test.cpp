@@ -15,16 +15,28 @@ struct GateCase {
   const char* text;
   int hour;  // the time the text names
   int minute;
-  const char* opens;  // the first minute of the game day the gate lets through; "" never
+  const char* opens;  // the first minute of the game day the gate lets through
+  bool names_time;    // false: the text reads as 00:00 because it names no time
 };
 
-// Hours before the first ":", minutes after it, a missing part 0, a text without ":" 00:00.
+// Hours, ":" or the full-width "：", minutes, blanks around the text and the separator
+// ignored, a missing part 0; a text that names no time reads as 00:00.
 const GateCase kGateCases[] = {
-    {"20:30", 20, 30, "20:30"},    {"7:05", 7, 5, "07:05"},  {"07:05", 7, 5, "07:05"},
-    {"0:00", 0, 0, "00:00"},       {"23:59", 23, 59, "23:59"}, {"2030", 0, 0, "00:00"},
-    {"20", 0, 0, "00:00"},         {"", 0, 0, "00:00"},      {"20:", 20, 0, "20:00"},
-    {":30", 0, 30, "00:30"},       {"24:00", 24, 0, ""},     {"12:75", 12, 75, "13:00"},
-    {"20:30:15", 20, 30, "20:30"}, {" 8:00", 8, 0, "08:00"}, {"ab:cd", 0, 0, "00:00"},
+    {"20:00", 20, 0, "20:00", true},       {"20：00", 20, 0, "20:00", true},
+    {" 20 : 00 ", 20, 0, "20:00", true},   {"\t20 ：00", 20, 0, "20:00", true},
+    {"20:30", 20, 30, "20:30", true},      {"7:05", 7, 5, "07:05", true},
+    {"07:05", 7, 5, "07:05", true},        {"7:5", 7, 5, "07:05", true},
+    {"0:00", 0, 0, "00:00", true},         {"23:59", 23, 59, "23:59", true},
+    {"20:", 20, 0, "20:00", true},         {":30", 0, 30, "00:30", true},
+    // No time: no separator, hour above 23, minutes above 59, other characters, empty.
+    {"20", 0, 0, "00:00", false},          {"2030", 0, 0, "00:00", false},
+    {"", 0, 0, "00:00", false},            {"  ", 0, 0, "00:00", false},
+    {"24:00", 0, 0, "00:00", false},       {"7:60", 0, 0, "00:00", false},
+    {"12:75", 0, 0, "00:00", false},       {"abc", 0, 0, "00:00", false},
+    {"ab:cd", 0, 0, "00:00", false},       {"20:30:15", 0, 0, "00:00", false},
+    {"-1:00", 0, 0, "00:00", false},       {"20::00", 0, 0, "00:00", false},
+    {"20.00", 0, 0, "00:00", false},       {"20时00", 0, 0, "00:00", false},
+    {"20:00分", 0, 0, "00:00", false},
 };
 
 TEST(StartTimeGateTest, TheTextReadsAsHoursAndMinutes) {
@@ -32,6 +44,7 @@ TEST(StartTimeGateTest, TheTextReadsAsHoursAndMinutes) {
     const StartTime start = ParseStartTime(c.text);
     EXPECT_EQ(start.hour, c.hour) << '"' << c.text << '"';
     EXPECT_EQ(start.minute, c.minute) << '"' << c.text << '"';
+    EXPECT_EQ(ReadStartTime(c.text).has_value(), c.names_time) << '"' << c.text << '"';
   }
 }
 

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "automation/start_time_gate.h"
 #include "core/account_list.h"
 #include "core/account_settings.h"
 #include "core/app_record.h"
@@ -516,38 +517,152 @@ TEST_F(SettingsWindowTest, NumbersAreReadByTheNumberRule) {
   }
 }
 
-// The start-time boxes take only a time "H:MM" (hour 0-23, minutes 00-59): a key that would make
-// anything else is refused, and a time typed in part is saved completed.
-TEST_F(SettingsWindowTest, StartTimeBoxesTakeOnlyATime) {
-  using S = AccountSettings;
-  const struct {
-    const char16_t* box;
-    std::string S::*field;
-  } boxes[] = {{u"六道时间框", &S::tower_start_time},
-               {u"竞技时间框", &S::arena_start_time},
-               {u"英雄时间框", &S::hero_mission_start_time},
-               {u"主线时间框", &S::main_mission_start_time},
-               {u"取经时间框", &S::take_bible_start_time}};
+// The five start-time boxes, in the order of their pages, with the settings they edit.
+struct StartTimeBox {
+  const char16_t* box;
+  const char* setting;
+  std::string AccountSettings::*field;
+};
+const StartTimeBox kStartTimeBoxes[] = {
+    {u"取经时间框", "取经时间", &AccountSettings::take_bible_start_time},
+    {u"六道时间框", "六道时间", &AccountSettings::tower_start_time},
+    {u"竞技时间框", "竞技时间", &AccountSettings::arena_start_time},
+    {u"英雄时间框", "英雄时间", &AccountSettings::hero_mission_start_time},
+    {u"主线时间框", "主线时间", &AccountSettings::main_mission_start_time}};
+
+// A GBK text as UTF-8, for readable failures.
+std::string Utf8(const char* text) { return TextToQString(text).toStdString(); }
+
+void LeaveBox(QLineEdit* box) {
+  QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+  QCoreApplication::sendEvent(box, &out);
+}
+
+// Every keystroke stays in a start-time box. Leaving the box writes a time typed another way as
+// H:MM; 保存 stores a time, and a text that is no time is never made into one: 保存 names the
+// first such box and stores nothing.
+TEST_F(SettingsWindowTest, StartTimeBoxesKeepWhatIsTypedAndSaveOnlyATime) {
   const struct {
     const char* typed;
-    const char* shown;
-    const char* saved;
+    const char* left;   // the text once the box is left
+    const char* saved;  // null: 保存 refuses
   } cases[] = {
-      {"20:30", "20:30", "20:30"}, {"7:05", "7:05", "7:05"}, {"0:00", "0:00", "0:00"},
-      {"23:59", "23:59", "23:59"}, {"2030", "20", "20:00"},  {"20", "20", "20:00"},
-      {"24:00", "2:00", "2:00"},   {"12:60", "12:0", "12:00"}, {"7:5", "7:5", "7:05"},
-      {"", "", "0:00"},            {"ab", "", "0:00"},       {"-1:00", "1:00", "1:00"},
+      {"20:30", "20:30", "20:30"}, {"7:05", "7:05", "7:05"},     {"0:00", "0:00", "0:00"},
+      {"23:59", "23:59", "23:59"}, {"20", "20:00", "20:00"},     {"7", "7:00", "7:00"},
+      {"20:", "20:00", "20:00"},   {"7:5", "7:05", "7:05"},      {"2030", "20:30", "20:30"},
+      {"730", "7:30", "7:30"},     {"0730", "7:30", "7:30"},     {"20：00", "20:00", "20:00"},
+      {" 20 : 00 ", "20:00", "20:00"},
+      {"25:00", "25:00", nullptr}, {"24:00", "24:00", nullptr}, {"12:60", "12:60", nullptr},
+      {"2575", "2575", nullptr},   {"24", "24", nullptr},       {"20300", "20300", nullptr},
+      {"-1:00", "-1:00", nullptr}, {"ab", "ab", nullptr},       {"20:30:15", "20:30:15", nullptr},
+      {"", "", nullptr},
   };
   auto session = List("acc");
   for (const auto& c : cases) {
-    Open();
-    for (const auto& b : boxes) {
-      QLineEdit* box = Find<QLineEdit>(b.box);
-      Type(box, QString::fromLatin1(c.typed));
-      EXPECT_EQ(box->text().toStdString(), c.shown) << c.typed;
+    for (const bool leave : {true, false}) {
+      const std::string name = std::string(c.typed) + (leave ? " left" : " not left");
+      const AccountSettings before = session->settings;
+      boxes_.shown.clear();
+      Open();
+      for (const StartTimeBox& b : kStartTimeBoxes) {
+        QLineEdit* box = Find<QLineEdit>(b.box);
+        Type(box, TextToQString(c.typed));
+        EXPECT_EQ(box->text().toStdString(), Utf8(c.typed)) << name;
+        if (!leave) continue;
+        LeaveBox(box);
+        EXPECT_EQ(box->text().toStdString(), Utf8(c.left)) << name;
+      }
+      Save();
+      if (c.saved) {
+        EXPECT_FALSE(window_) << name;
+        for (const StartTimeBox& b : kStartTimeBoxes) {
+          EXPECT_EQ(session->settings.*b.field, c.saved) << name;
+          EXPECT_EQ(FileValue(*session, b.setting), c.saved) << name;
+        }
+        continue;
+      }
+      EXPECT_EQ(Boxes(), std::vector<std::string>{"时间格式错误：取经时间/64/提示"}) << name;
+      ASSERT_TRUE(window_) << name;
+      for (const StartTimeBox& b : kStartTimeBoxes)
+        EXPECT_EQ(session->settings.*b.field, before.*b.field) << name;
+      Click(u"取消按钮");
+      Flush();
     }
+  }
+}
+
+// One box holding no time keeps the whole save back, the record and the file as they were, until
+// the box is mended.
+TEST_F(SettingsWindowTest, SaveNamesTheStartTimeThatIsNoTimeAndStoresNothing) {
+  auto session = List("acc");
+  Open();
+  Save();
+  const AccountSettings before = session->settings;
+  QFile file(AccountSettingsFilePath(*session));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray stored = file.readAll();
+  file.close();
+
+  boxes_.shown.clear();
+  Open();
+  Click(u"重连框");
+  Type(Find<QLineEdit>(u"六道战败数框"), "3");
+  Type(Find<QLineEdit>(u"英雄时间框"), "21:15");
+  Type(Find<QLineEdit>(u"竞技时间框"), "25:00");
+  LeaveBox(Find<QLineEdit>(u"竞技时间框"));
+  Save();
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"时间格式错误：竞技时间/64/提示"});
+  ASSERT_TRUE(window_);
+  EXPECT_EQ(Find<QLineEdit>(u"竞技时间框")->text(), "25:00");
+  EXPECT_EQ(session->settings.auto_reconnect, before.auto_reconnect);
+  EXPECT_EQ(session->settings.tower_max_defeats, before.tower_max_defeats);
+  EXPECT_EQ(session->settings.hero_mission_start_time, before.hero_mission_start_time);
+  EXPECT_EQ(session->settings.arena_start_time, before.arena_start_time);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), stored);
+  file.close();
+
+  boxes_.shown.clear();
+  Type(Find<QLineEdit>(u"竞技时间框"), "2200");
+  Save();
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"保存完成！/64/提示"});
+  EXPECT_FALSE(window_);
+  EXPECT_EQ(session->settings.arena_start_time, "22:00");
+  EXPECT_EQ(session->settings.hero_mission_start_time, "21:15");
+  EXPECT_EQ(session->settings.tower_max_defeats, 3);
+  EXPECT_EQ(FileValue(*session, "竞技时间"), "22:00");
+}
+
+// A start-time box opens on the time its gate reads, so a save that leaves it alone keeps what
+// the gate does; a time already written as H:MM or HH:MM is shown and kept as it stands.
+TEST_F(SettingsWindowTest, StartTimeBoxesOpenOnTheTimeTheGateReads) {
+  const struct {
+    const char* stored;
+    const char* shown;
+  } cases[] = {
+      {"20", "0:00"},          {"2030", "0:00"},         {"24:00", "0:00"},
+      {"12:75", "0:00"},       {"20:30:15", "0:00"},     {"", "0:00"},
+      {"abc", "0:00"},         {"20：00", "20:00"},      {" 20 : 00 ", "20:00"},
+      {"7:5", "7:05"},         {"20:", "20:00"},         {":30", "0:30"},
+      {"20:30", "20:30"},      {"07:05", "07:05"},       {"0:00", "0:00"},
+  };
+  for (const auto& c : cases) {
+    ReleaseAllSessions();
+    auto session = List("acc");
+    for (const StartTimeBox& b : kStartTimeBoxes) session->settings.*b.field = c.stored;
+    boxes_.shown.clear();
+    Open();
+    for (const StartTimeBox& b : kStartTimeBoxes)
+      EXPECT_EQ(Find<QLineEdit>(b.box)->text().toStdString(), Utf8(c.shown)) << c.stored;
     Save();
-    for (const auto& b : boxes) EXPECT_EQ(session->settings.*b.field, c.saved) << c.typed;
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"保存完成！/64/提示"}) << c.stored;
+    for (const StartTimeBox& b : kStartTimeBoxes) {
+      const StartTime gate = ParseStartTime(c.stored);
+      const StartTime saved = ParseStartTime(session->settings.*b.field);
+      EXPECT_EQ(saved.hour, gate.hour) << c.stored;
+      EXPECT_EQ(saved.minute, gate.minute) << c.stored;
+      EXPECT_EQ(FileValue(*session, b.setting), c.shown) << c.stored;
+    }
   }
 }
 
