@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setWindowIcon(ProgramIcon());
   InstallWidgetMessageBoxes();
+  if (!HoldRunDirectory()) return 1;
   InitGlobals();
   RegisterReplyDispatchers();
   InstallGameLinkCloseHandler();
