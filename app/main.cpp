@@ -8,6 +8,7 @@
 #include "link/game_link.h"
 #include "login/game_hand_over.h"
 #include "platform/browser_engine.h"
+#include "platform/qt_translations.h"
 #include "platform/wait_pumping.h"
 #include "replies/reply_routes.h"
 #include "ui/about_window.h"
@@ -33,8 +34,10 @@ void BeginExit() { SetQuitting(true); }
 int main(int argc, char** argv) {
   PrepareBrowserEngine();
   QApplication app(argc, argv);
+  InstallQtTranslations();
   QApplication::setWindowIcon(ProgramIcon());
   InstallWidgetMessageBoxes();
+  if (!HoldRunDirectory()) return 1;
   InitGlobals();
   RegisterReplyDispatchers();
   InstallGameLinkCloseHandler();

@@ -1,5 +1,7 @@
 #include "app/program_globals.h"
 
+#include <memory>
+
 #include "core/account_list.h"
 #include "core/app_record.h"
 #include "core/game_data.h"
@@ -11,9 +13,14 @@
 #include "login/account_manager.h"
 #include "login/qq_login.h"
 #include "login/web_login.h"
+#include "platform/message_box.h"
+#include "platform/run_directory.h"
+#include "platform/text_codec.h"
 #include "ui/service_client.h"
 
 namespace {
+
+std::unique_ptr<RunDirectoryLock> g_run_directory_lock;
 
 // Every record empty, in the order the program lets them go at its end.
 void EmptyGlobals() {
@@ -42,4 +49,18 @@ void EmptyGlobals() {
 
 void InitGlobals() { EmptyGlobals(); }
 
-void FreeGlobals() { EmptyGlobals(); }
+void FreeGlobals() {
+  EmptyGlobals();
+  g_run_directory_lock.reset();
+}
+
+bool HoldRunDirectory() {
+  auto lock = std::make_unique<RunDirectoryLock>();
+  if (lock->HeldElsewhere()) {
+    MessageBox::Show("程序已在运行，数据目录：" + QStringToText(RunDirectory()), "提示",
+                     MessageIcon::kWarning);
+    return false;
+  }
+  g_run_directory_lock = std::move(lock);
+  return true;
+}

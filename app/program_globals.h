@@ -6,5 +6,10 @@
 
 void InitGlobals();
 // Releases every session with all its members (its game socket goes with it, unsignalled), then
-// the other records. Nothing is sent; nothing is logged.
+// the other records, and lets go of the run directory. Nothing is sent; nothing is logged.
 void FreeGlobals();
+
+// Takes the run directory for this program until FreeGlobals; called before anything is written
+// there. When another running program holds it, a box says so and names the folder, and the
+// answer is false: this program ends and leaves the folder as it is.
+bool HoldRunDirectory();

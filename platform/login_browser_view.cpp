@@ -114,6 +114,9 @@ QWebEngineProfile* LoginBrowserView::SharedProfile() {
   profile = new QWebEngineProfile(QCoreApplication::instance());
   profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
   profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+  // The portals' pages, their error pages too, in the language of the program whatever the
+  // system's language.
+  profile->setHttpAcceptLanguage(QStringLiteral("zh-CN,zh;q=0.9"));
   QObject::connect(profile, &QWebEngineProfile::downloadRequested, profile,
                    [](QWebEngineDownloadRequest* download) { download->cancel(); });
   QWebEngineCookieStore* cookies = profile->cookieStore();

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QStandardPaths>
 
 #include <vector>
@@ -71,3 +72,16 @@ QString RunDirPath(std::initializer_list<std::string_view> names) {
   for (std::string_view name : names) path += u'/' + FileNameFromText(name);
   return path;
 }
+
+RunDirectoryLock::RunDirectoryLock()
+    : lock_(std::make_unique<QLockFile>(RunDirectory() + u'/' +
+                                        QLatin1String(kRunDirectoryLockName))) {
+  // Only a program that is gone lets go: the lock of one that has run for days still holds.
+  lock_->setStaleLockTime(0);
+  if (lock_->tryLock(0)) return;
+  // A folder where no lock can be made (read only) is used as before: no program can write
+  // over another's files there.
+  held_elsewhere_ = lock_->error() == QLockFile::LockFailedError;
+}
+
+RunDirectoryLock::~RunDirectoryLock() = default;

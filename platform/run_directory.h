@@ -7,8 +7,11 @@
 #include <QString>
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
+
+class QLockFile;
 
 // $VELMORA_HOME when set; else the program's own folder when it is writable; else
 // $XDG_DATA_HOME/velmora, created when missing.
@@ -29,3 +32,25 @@ std::string FitFileName(std::string_view head, std::string_view middle, std::str
 // The run directory joined with the given names, one per folder level, each passed through
 // FileNameFromText; the path always stays inside the run directory.
 QString RunDirPath(std::initializer_list<std::string_view> names);
+
+// The lock file in the run directory that one running program holds.
+inline constexpr char kRunDirectoryLockName[] = ".velmora.lock";
+
+// One program per run directory: two programs on one folder would each write their own copy of
+// what the other changed. The folder is held while the object lives. A lock left by a program
+// that ended without letting go (killed, power lost) holds nothing.
+class RunDirectoryLock {
+ public:
+  // Tries once, without waiting.
+  RunDirectoryLock();
+  ~RunDirectoryLock();
+  RunDirectoryLock(const RunDirectoryLock&) = delete;
+  RunDirectoryLock& operator=(const RunDirectoryLock&) = delete;
+
+  // Another running program holds the folder: this one must write nothing there.
+  bool HeldElsewhere() const { return held_elsewhere_; }
+
+ private:
+  std::unique_ptr<QLockFile> lock_;
+  bool held_elsewhere_ = false;
+};

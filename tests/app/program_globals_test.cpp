@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include <string>
 
 #include "app/program_globals.h"
@@ -16,6 +18,7 @@
 #include "login/account_file.h"
 #include "platform/file_io.h"
 #include "platform/run_directory.h"
+#include "platform/text_codec.h"
 #include "tests/support/test_doubles.h"
 #include "tests/support/test_support.h"
 
@@ -85,6 +88,31 @@ TEST(ProgramGlobals, InitGlobalsThenTheTablesLoadAgain) {
   LoadGameData();
   EXPECT_TRUE(CheckProtocolTables().empty());
   EXPECT_NE(FindReplyRoute(3, 6).module, nullptr);
+  InitGlobals();
+}
+
+// A second program on the folder is told so, with the folder named, and must not go on.
+TEST(ProgramGlobals, OneProgramHoldsTheRunDirectory) {
+  ScopedRunDirectory dir;
+  RecordingMessageBoxes boxes;
+  {
+    // Held by a running program: this process, as far as the lock can tell.
+    RunDirectoryLock other;
+    ASSERT_FALSE(other.HeldElsewhere());
+    EXPECT_FALSE(HoldRunDirectory());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, Gbk(u8"程序已在运行，数据目录：") +
+                                       QStringToText(QDir(dir.path()).absolutePath()));
+    EXPECT_EQ(boxes.shown[0].title, Gbk(u8"提示"));
+  }
+  EXPECT_TRUE(HoldRunDirectory());
+  EXPECT_EQ(boxes.shown.size(), 1u);
+  EXPECT_TRUE(RunDirectoryLock().HeldElsewhere());
+  // Held until the program's end, then free for the next one.
+  InitGlobals();
+  EXPECT_TRUE(RunDirectoryLock().HeldElsewhere());
+  FreeGlobals();
+  EXPECT_FALSE(RunDirectoryLock().HeldElsewhere());
   InitGlobals();
 }
 

@@ -10,6 +10,7 @@
 #include <QWebEnginePage>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -269,6 +270,20 @@ TEST_F(LoginBrowserE2e, PagesNeverLeaveTheBrowserOrTheWeb) {
   window_->browser()->Navigate("file:///etc/hostname");
   WaitPumping(300);
   EXPECT_EQ(window_->browser()->CurrentAddress(), "http://links.web.test/");
+}
+
+// The portals answer in the program's language, their error pages too, whatever the system's.
+TEST_F(LoginBrowserE2e, PagesAskForChinese) {
+  Open();
+  int asked = 0;
+  for (const HttpTestRequest& r : portal_->server().Requests()) {
+    if (r.host != "start.web.test") continue;
+    ++asked;
+    const std::optional<std::string> language = r.Header("Accept-Language");
+    ASSERT_TRUE(language.has_value()) << r.path;
+    EXPECT_EQ(language->rfind("zh-CN,zh;q=", 0), 0u) << *language;
+  }
+  EXPECT_GT(asked, 0);
 }
 
 TEST_F(LoginBrowserE2e, ToolbarAndLayout) {

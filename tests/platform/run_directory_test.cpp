@@ -1,7 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+
+#include <ctime>
+#include <map>
+#include <string>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/run_directory.h"
 #include "tests/support/test_doubles.h"
@@ -42,6 +54,67 @@ TEST(RunDirPath, EveryNameStaysInsideTheRunDirectory) {
     EXPECT_TRUE(path.startsWith(root + "/")) << evil << " -> " << path.toStdString();
     EXPECT_EQ(QFileInfo(path).dir().path(), root) << evil;
   }
+}
+
+// Every entry of the folder with its bytes and time of change, the folder's own time included.
+std::map<std::string, std::pair<QByteArray, qint64>> Snapshot(const QString& dir) {
+  std::map<std::string, std::pair<QByteArray, qint64>> entries;
+  entries["."] = {{}, QFileInfo(dir).lastModified().toMSecsSinceEpoch()};
+  QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    entries[it.fileName().toStdString()] = {file.readAll(),
+                                            it.fileInfo().lastModified().toMSecsSinceEpoch()};
+  }
+  return entries;
+}
+
+// Dates a file or folder back, as if it had been written an hour ago.
+void AgeByAnHour(const QString& path) {
+  struct timespec times[2];
+  times[0].tv_sec = times[1].tv_sec = time(nullptr) - 3600;
+  times[0].tv_nsec = times[1].tv_nsec = 0;
+  ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+TEST(RunDirectoryLock, OneProgramPerFolder) {
+  ScopedRunDirectory dir;
+  const QString lock_path = dir.path() + u'/' + QLatin1String(kRunDirectoryLockName);
+  {
+    RunDirectoryLock first;
+    ASSERT_FALSE(first.HeldElsewhere());
+    ASSERT_TRUE(QFileInfo::exists(lock_path));
+    // A program that has been running for an hour holds its folder as on its first minute, and
+    // the second program writes nothing there.
+    AgeByAnHour(lock_path);
+    AgeByAnHour(dir.path());
+    const auto before = Snapshot(dir.path());
+    RunDirectoryLock second;
+    EXPECT_TRUE(second.HeldElsewhere());
+    EXPECT_EQ(Snapshot(dir.path()), before);
+  }
+  EXPECT_FALSE(QFileInfo::exists(lock_path));
+  RunDirectoryLock after_the_first;
+  EXPECT_FALSE(after_the_first.HeldElsewhere());
+}
+
+TEST(RunDirectoryLock, ALockLeftByAProgramThatDiedHoldsNothing) {
+  ScopedRunDirectory dir;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Ends without letting go, as a killed program does.
+    RunDirectoryLock dying;
+    _exit(dying.HeldElsewhere() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_TRUE(QFileInfo::exists(dir.path() + u'/' + QLatin1String(kRunDirectoryLockName)));
+  RunDirectoryLock next;
+  EXPECT_FALSE(next.HeldElsewhere());
 }
 
 }  // namespace
