@@ -84,7 +84,8 @@ bool IsScramble(std::string_view field) {
 
 // The account a line holds, or nullopt when it does not read as one.
 std::optional<AccountRecord> ReadAccountLine(std::string_view line) {
-  // A zero byte is no text a user typed; a password field read past it would be garbage.
+  // No field may hold a zero byte (IsStorableAccountField): such an account would come back
+  // without it.
   if (line.find('\0') != std::string_view::npos) return std::nullopt;
   std::vector<std::string> fields = GbkSplit(line, ",");
   if (!fields.empty() && fields.back().empty()) fields.pop_back();

@@ -6,7 +6,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <string>
+#include <vector>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,9 +34,11 @@ class FileIoTest : public ::testing::Test {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes.data(), static_cast<qint64>(bytes.size()));
   }
-  QStringList Entries() const {
-    QStringList names = QDir(dir_.path()).entryList(QDir::Files | QDir::NoDotAndDotDot);
-    names.sort();
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const QString& name : QDir(dir_.path()).entryList(QDir::Files))
+      names.push_back(name.toStdString());
+    std::sort(names.begin(), names.end());
     return names;
   }
 
@@ -78,7 +83,7 @@ TEST_F(FileIoTest, FileWithoutWriteBitIsNotReplaced) {
     EXPECT_EQ(ModeOf(Path("locked.txt")), mode);
     SetMode(Path("locked.txt"), 0600);
     EXPECT_EQ(ReadFileBytes(Path("locked.txt")), "as the user keeps it");
-    EXPECT_EQ(Entries(), QStringList{"locked.txt"});
+    EXPECT_EQ(Entries(), std::vector<std::string>{"locked.txt"});
   }
 }
 
@@ -104,9 +109,9 @@ TEST_F(FileIoTest, LeftoversOfKilledSavesAreRemoved) {
   for (const QString& name : removed + kept) Touch(name, std::string(1000, 'p'));
 
   ASSERT_TRUE(WriteFileAtomically(Path("Account.txt"), "new"));
-  QStringList expected = kept;
-  expected << "Account.txt";
-  expected.sort();
+  std::vector<std::string> expected = {"Account.txt"};
+  for (const QString& name : kept) expected.push_back(name.toStdString());
+  std::sort(expected.begin(), expected.end());
   EXPECT_EQ(Entries(), expected);
   EXPECT_EQ(ReadFileBytes(Path("Account.txt")), "new");
 }
@@ -119,7 +124,7 @@ TEST_F(FileIoTest, FullDiskLeavesTheOldFile) {
   ASSERT_TRUE(full.Fill());
   EXPECT_FALSE(WriteFileAtomically(Path("kept.txt"), std::string(100, 'n')));
   EXPECT_EQ(ReadFileBytes(Path("kept.txt")), "as it was");
-  EXPECT_EQ(Entries(), (QStringList{"filler", "kept.txt"}));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"filler", "kept.txt"}));
   full.Free();
   EXPECT_TRUE(WriteFileAtomically(Path("kept.txt"), std::string(100, 'n')));
 }
