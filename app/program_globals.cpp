@@ -36,6 +36,7 @@ void EmptyGlobals() {
   g_ad_lines = std::vector<std::string>();
   g_account_records = std::vector<AccountRecord>();
   g_unread_account_lines = std::vector<UnreadAccountLine>();
+  g_account_lines_as_read = AccountLinesAsRead();
   g_edited_account = 0;
   g_verify_code = std::string();
   g_uin_hex = std::string();

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include <optional>
 #include <random>
 
 #include "core/account_log.h"
@@ -13,6 +14,7 @@
 
 std::vector<AccountRecord> g_account_records;
 std::vector<UnreadAccountLine> g_unread_account_lines;
+AccountLinesAsRead g_account_lines_as_read;
 
 const std::string_view kDefaultScrambleAlphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghijklmnopqrstuvwxyz";
@@ -72,46 +74,84 @@ std::string UnscrambleText(std::string_view scrambled, std::string_view alphabet
   return out;
 }
 
+namespace {
+
+// What ScrambleText can make: two alphabet characters per byte.
+bool IsScramble(std::string_view field) {
+  return field.size() % 2 == 0 &&
+         field.find_first_not_of(kDefaultScrambleAlphabet) == std::string_view::npos;
+}
+
+// The account a line holds, or nullopt when it does not read as one.
+std::optional<AccountRecord> ReadAccountLine(std::string_view line) {
+  // No field may hold a zero byte (IsStorableAccountField): such an account would come back
+  // without it.
+  if (line.find('\0') != std::string_view::npos) return std::nullopt;
+  std::vector<std::string> fields = GbkSplit(line, ",");
+  if (!fields.empty() && fields.back().empty()) fields.pop_back();
+  // A password typed in plain would be unscrambled into garbage and saved so: the user's text
+  // would be gone.
+  if (fields.size() < 6 || !IsScramble(fields[5])) return std::nullopt;
+  AccountRecord record;
+  record.operator_name = fields[0];
+  record.server_name = fields[1];
+  record.server_id = TextToInt32(fields[2]);
+  record.server_number = TextToInt32(fields[3]);
+  record.account = fields[4];
+  record.password = UnscrambleText(fields[5]);
+  return record;
+}
+
+bool SameFileFields(const AccountRecord& a, const AccountRecord& b) {
+  return a.operator_name == b.operator_name && a.server_name == b.server_name &&
+         a.server_id == b.server_id && a.server_number == b.server_number &&
+         a.account == b.account && a.password == b.password;
+}
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+}  // namespace
+
 std::vector<AccountRecord> ParseAccountFileText(std::string_view text,
-                                                std::vector<UnreadAccountLine>* unread) {
+                                                std::vector<UnreadAccountLine>* unread,
+                                                AccountLinesAsRead* as_read) {
   std::vector<AccountRecord> records;
   if (unread) unread->clear();
-  text = text.substr(0, text.find('\0'));
-  // Lines are cut on the bytes: CR and LF are never the second byte of a GBK character, and a
-  // stray lead byte at a line's end must not join two accounts into one.
-  std::vector<std::string> lines;
-  for (size_t start = 0;;) {
-    const size_t end = text.find("\r\n", start);
-    lines.emplace_back(text.substr(start, end == std::string_view::npos ? end : end - start));
-    if (end == std::string_view::npos) break;
-    start = end + 2;
+  if (as_read) *as_read = AccountLinesAsRead();
+  if (text.substr(0, kUtf8Mark.size()) == kUtf8Mark) {
+    if (as_read) as_read->mark = kUtf8Mark;
+    text.remove_prefix(kUtf8Mark.size());
   }
-  if (!lines.empty() && lines.back().empty()) lines.pop_back();
+  // Lines are cut on the bytes: CR and LF are never part of a GBK or GB18030 character, and a
+  // stray lead byte at a line's end must not join two accounts into one.
+  std::vector<std::string_view> lines;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    if (end < text.size() && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    start = end + 1;
+  }
   for (size_t n = 0; n < lines.size(); ++n) {
-    const std::string& line = lines[n];
+    const std::string_view line = lines[n];
     if (line.empty()) continue;
-    std::vector<std::string> fields = GbkSplit(line, ",");
-    if (!fields.empty() && fields.back().empty()) fields.pop_back();
-    if (fields.size() < 6) {
+    std::optional<AccountRecord> record = ReadAccountLine(line);
+    if (!record) {
       // Dropping it would delete the account for good at the next save.
-      if (unread) unread->push_back({n + 1, records.size(), line});
+      if (unread) unread->push_back({n + 1, records.size(), std::string(line)});
       continue;
     }
-    AccountRecord record;
-    record.operator_name = fields[0];
-    record.server_name = fields[1];
-    record.server_id = TextToInt32(fields[2]);
-    record.server_number = TextToInt32(fields[3]);
-    record.account = fields[4];
-    record.password = UnscrambleText(fields[5]);
-    records.push_back(std::move(record));
+    if (as_read) as_read->lines.emplace_back(line);
+    records.push_back(std::move(*record));
   }
   return records;
 }
 
 std::string AccountFileText(const std::vector<AccountRecord>& records,
-                            const std::vector<UnreadAccountLine>& unread) {
-  std::string text;
+                            const std::vector<UnreadAccountLine>& unread,
+                            const AccountLinesAsRead& as_read) {
+  std::string text = as_read.mark;
   size_t next_unread = 0;
   const auto write_unread_before = [&](size_t index) {
     for (; next_unread < unread.size() && unread[next_unread].accounts_before <= index;
@@ -122,6 +162,13 @@ std::string AccountFileText(const std::vector<AccountRecord>& records,
   for (size_t i = 0; i < records.size(); ++i) {
     write_unread_before(i);
     const AccountRecord& r = records[i];
+    if (i < as_read.lines.size()) {
+      const std::optional<AccountRecord> read = ReadAccountLine(as_read.lines[i]);
+      if (read && SameFileFields(*read, r)) {
+        text += as_read.lines[i] + "\r\n";
+        continue;
+      }
+    }
     text += StripAccountFieldSeparators(r.operator_name) + ",";
     text += StripAccountFieldSeparators(r.server_name) + ",";
     text += std::to_string(r.server_id) + ",";
@@ -136,6 +183,8 @@ std::string AccountFileText(const std::vector<AccountRecord>& records,
 void EraseAccountRecord(size_t index) {
   if (index >= g_account_records.size()) return;
   g_account_records.erase(g_account_records.begin() + static_cast<std::ptrdiff_t>(index));
+  std::vector<std::string>& lines = g_account_lines_as_read.lines;
+  if (index < lines.size()) lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(index));
   for (UnreadAccountLine& line : g_unread_account_lines) {
     if (line.accounts_before > index) --line.accounts_before;
   }
@@ -147,6 +196,7 @@ int32_t LoadAccountFile() {
   if (!bytes) {
     g_account_records.clear();
     g_unread_account_lines.clear();
+    g_account_lines_as_read = AccountLinesAsRead();
     // An empty list saved over a file we could not read would lose every account in it.
     g_account_file_unreadable = QFileInfo::exists(path);
     if (g_account_file_unreadable) {
@@ -157,7 +207,8 @@ int32_t LoadAccountFile() {
     return 1;
   }
   g_account_file_unreadable = false;
-  g_account_records = ParseAccountFileText(*bytes, &g_unread_account_lines);
+  g_account_records =
+      ParseAccountFileText(*bytes, &g_unread_account_lines, &g_account_lines_as_read);
   if (!g_unread_account_lines.empty()) {
     std::string numbers;
     for (const UnreadAccountLine& line : g_unread_account_lines) {
@@ -177,7 +228,8 @@ int32_t SaveAccountFile() {
     return 0;
   }
   if (WriteFileAtomically(AccountFilePath(),
-                          AccountFileText(g_account_records, g_unread_account_lines),
+                          AccountFileText(g_account_records, g_unread_account_lines,
+                                          g_account_lines_as_read),
                           FileAccess::kOwnerOnly)) {
     return 1;
   }

@@ -3,13 +3,18 @@
 // account file Account.txt in the run directory, and the reversible scrambler its passwords are
 // stored with.
 //
-// Account.txt: GBK, one account per line ending in CR LF, six fields joined by ",":
-// operator, server name, server id, server number, account, scrambled password. Nothing is
-// quoted, so a field must never hold "," or a line break: the account manager refuses them in
-// what the user types (IsStorableAccountField), the server-list readers strip them from what
-// they scrape (StripAccountFieldSeparators), and the writer strips them as a last guard.
-// A line that does not read as an account (a hand edit, a stray GBK lead byte before a comma)
-// is never lost: it is kept as it is and written back in its place.
+// Account.txt: GBK, one account per line, six fields joined by ",": operator, server name,
+// server id, server number, account, scrambled password. A line ends at LF, a CR before it
+// belonging to the line end (a Linux editor writes LF alone); saves end every line in CR LF.
+// Nothing is quoted, so a field must never hold "," or a line break: the account manager
+// refuses them in what the user types (IsStorableAccountField), the server-list readers strip
+// them from what they scrape (StripAccountFieldSeparators), and the writer strips them as a
+// last guard.
+// The file is the user's: a line the account manager did not add or change is written back as
+// it was read (a note in a seventh field, numbers as typed), and a UTF-8 byte-order mark the
+// file begins with stays. A line that does not read as an account (a hand edit, a stray GBK
+// lead byte before a comma, a zero byte, a password typed in plain) is never lost: it is kept
+// as it is and written back in its place.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -41,32 +46,46 @@ std::string UnscrambleText(std::string_view scrambled, std::string_view alphabet
 struct UnreadAccountLine {
   size_t line_number = 0;      // 1-based, in the file as loaded
   size_t accounts_before = 0;  // the accounts that stand before it
-  std::string bytes;           // the line as it is, without its CR LF
+  std::string bytes;           // the line as it is, without its line end
 };
 // The unread lines of the last load of Account.txt, in file order.
 extern std::vector<UnreadAccountLine> g_unread_account_lines;
 
-// The accounts of an account-file text, in order. Lines with fewer than six fields are no
-// account: they go to `unread` when given; blank lines hold nothing and are dropped.
+// What a load keeps of Account.txt to write its accounts back as they were read.
+struct AccountLinesAsRead {
+  std::string mark;                // a UTF-8 byte-order mark the file began with, else empty
+  std::vector<std::string> lines;  // element i: the line record i was read from
+};
+// Those of the last load of Account.txt.
+extern AccountLinesAsRead g_account_lines_as_read;
+
+// The accounts of an account-file text, in order. A line with fewer than six fields, a zero
+// byte, or a password field that no scrambling makes (odd length, a character outside the
+// alphabet) is no account: it goes to `unread` when given. Blank lines hold nothing and are
+// dropped. `as_read`, when given, receives the mark and each account's line.
 std::vector<AccountRecord> ParseAccountFileText(std::string_view text,
-                                                std::vector<UnreadAccountLine>* unread = nullptr);
-// The account-file text of the records (passwords scrambled anew), each unread line written
-// back as it is before the record its accounts_before names, or at the end.
+                                                std::vector<UnreadAccountLine>* unread = nullptr,
+                                                AccountLinesAsRead* as_read = nullptr);
+// The account-file text of the records, each unread line written back as it is before the
+// record its accounts_before names, or at the end. A record that still reads as it did from its
+// line in `as_read` is written as that line; any other is written anew, its password scrambled.
 std::string AccountFileText(const std::vector<AccountRecord>& records,
-                            const std::vector<UnreadAccountLine>& unread = {});
-// Removes record `index` (0-based) from g_account_records; the unread lines that stood after it
-// stay behind the record before it.
+                            const std::vector<UnreadAccountLine>& unread = {},
+                            const AccountLinesAsRead& as_read = {});
+// Removes record `index` (0-based) from g_account_records, and its line as read; the unread
+// lines that stood after it stay behind the record before it.
 void EraseAccountRecord(size_t index);
 
-// Replaces g_account_records with the accounts of Account.txt (created empty when missing) and
-// g_unread_account_lines with its unread lines, which one log-box line names
-// ("帐号文件第N行无法读取，已原样保留"; several numbers are joined by "、"). Returns 1. A file
-// that is there but cannot be read leaves both empty, is said so in a "提示" box, and 0 comes
-// back: until a later load reads it, nothing is saved over it (AccountFileUnreadable).
+// Replaces g_account_records with the accounts of Account.txt (created empty when missing),
+// g_account_lines_as_read with their lines and g_unread_account_lines with its unread lines,
+// which one log-box line names ("帐号文件第N行无法读取，已原样保留"; several numbers are joined
+// by "、"). Returns 1. A file that is there but cannot be read leaves all three empty, is said
+// so in a "提示" box, and 0 comes back: until a later load reads it, nothing is saved over it
+// (AccountFileUnreadable).
 int32_t LoadAccountFile();
 // Writes g_account_records and g_unread_account_lines to Account.txt, replacing it atomically;
-// the file is readable by its owner only. On failure the old file stays, the list stays, a
-// "提示" box says so, and 0 comes back.
+// a new file is readable by its owner only, one replaced keeps its permissions. On failure the
+// old file stays, the list stays, a "提示" box says so, and 0 comes back.
 // While the last load could not read the file, nothing is written: the box says why, and 0.
 int32_t SaveAccountFile();
 // Whether the last load found Account.txt and could not read it.

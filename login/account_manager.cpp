@@ -4,6 +4,33 @@
 
 int32_t g_edited_account = 0;
 
+namespace {
+
+// The accounts as Account.txt holds them before a change. A change whose save failed is undone,
+// so that neither the window nor a login offers an account the file lacks.
+class AccountListBeforeChange {
+ public:
+  AccountListBeforeChange()
+      : records_(g_account_records),
+        unread_(g_unread_account_lines),
+        as_read_(g_account_lines_as_read),
+        edited_(g_edited_account) {}
+  void Restore() {
+    g_account_records = std::move(records_);
+    g_unread_account_lines = std::move(unread_);
+    g_account_lines_as_read = std::move(as_read_);
+    g_edited_account = edited_;
+  }
+
+ private:
+  std::vector<AccountRecord> records_;
+  std::vector<UnreadAccountLine> unread_;
+  AccountLinesAsRead as_read_;
+  int32_t edited_;
+};
+
+}  // namespace
+
 std::string StoredServerName(std::string_view server_item_text) {
   std::string name(server_item_text);
   constexpr std::string_view kNew = "(New)";
@@ -48,6 +75,7 @@ CommitOutcome CommitAccountPanel(const AccountPanelInput& input, bool modify_mod
   record.account = input.account;
   record.password = input.password;
 
+  AccountListBeforeChange before;
   if (modify_mode) {
     g_account_records[static_cast<size_t>(g_edited_account - 1)] = std::move(record);
     outcome.index = g_edited_account;
@@ -57,7 +85,11 @@ CommitOutcome CommitAccountPanel(const AccountPanelInput& input, bool modify_mod
     outcome.index = static_cast<int32_t>(g_account_records.size());
     outcome.message = "添加完成";
   }
-  SaveAccountFile();
+  if (!SaveAccountFile()) {
+    // The save has said why in its own box.
+    before.Restore();
+    return CommitOutcome();
+  }
   outcome.committed = true;
   return outcome;
 }
@@ -65,12 +97,16 @@ CommitOutcome CommitAccountPanel(const AccountPanelInput& input, bool modify_mod
 int32_t DeleteAccountRecord(int32_t n) {
   if (n < 1 || static_cast<size_t>(n) > g_account_records.size()) return 0;
   if (AccountFileUnreadable()) return 0;
+  AccountListBeforeChange before;
   EraseAccountRecord(static_cast<size_t>(n - 1));
   if (g_edited_account == n) {
     g_edited_account = 0;
   } else if (g_edited_account > n) {
     --g_edited_account;
   }
-  SaveAccountFile();
+  if (!SaveAccountFile()) {
+    before.Restore();
+    return 0;
+  }
   return 1;
 }

@@ -30,15 +30,17 @@ struct AccountPanelInput {
 };
 
 struct CommitOutcome {
-  std::string message;     // the text of the "提示" box
+  std::string message;     // the text of the "提示" box; empty when the save has shown its own
   bool committed = false;  // the list and the file changed
   int32_t index = 0;       // 1-based record that was added or replaced
 };
 
 // Checks the panel in order (operator, server, account, password, account characters) and adds
 // the record (add mode) or replaces record g_edited_account (modify mode). A modify whose record
-// no longer exists changes nothing; nor does any commit while Account.txt could not be read.
+// no longer exists changes nothing; nor does any commit while Account.txt could not be read,
+// nor one whose save fails (the list is left as the file holds it).
 CommitOutcome CommitAccountPanel(const AccountPanelInput& input, bool modify_mode);
 
-// Removes record n (1-based) and saves; 0 for an index outside the list.
+// Removes record n (1-based) and saves; 0, with the list unchanged, for an index outside the
+// list, while Account.txt could not be read, or when the save fails.
 int32_t DeleteAccountRecord(int32_t n);

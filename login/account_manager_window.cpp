@@ -202,7 +202,9 @@ void AccountManagerWindow::OnCommitAccount() {
       AddListItem(text);
     }
   }
-  MessageBox::Show(outcome.message, "提示", MessageIcon::kInformation);
+  if (!outcome.message.empty()) {
+    MessageBox::Show(outcome.message, "提示", MessageIcon::kInformation);
+  }
   if (outcome.committed) {
     account_panel_->hide();
     account_box_->clear();
@@ -250,8 +252,7 @@ void AccountManagerWindow::OnModifyAccount() {
 void AccountManagerWindow::OnDeleteAccount() {
   const int row = account_list_->currentRow();
   if (row < 0 || static_cast<size_t>(row) + 1 > g_account_records.size()) return;
-  DeleteAccountRecord(row + 1);
-  delete account_list_->takeItem(row);
+  if (DeleteAccountRecord(row + 1)) delete account_list_->takeItem(row);
 }
 
 void AccountManagerWindow::OnCaptchaKey(int key) {

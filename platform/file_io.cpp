@@ -1,13 +1,18 @@
 #include "platform/file_io.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
+#include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+constexpr char kTempInfix[] = ".tmp-";
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -19,6 +24,41 @@ bool WriteAll(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<size_t>(n));
   }
   return true;
+}
+
+// The pid in "<name>.tmp-<pid>", or 0 when entry is no temporary file of name.
+pid_t TempFilePid(std::string_view entry, std::string_view name) {
+  if (entry.size() <= name.size() + sizeof kTempInfix - 1 || entry.substr(0, name.size()) != name)
+    return 0;
+  entry.remove_prefix(name.size());
+  if (entry.substr(0, sizeof kTempInfix - 1) != kTempInfix) return 0;
+  entry.remove_prefix(sizeof kTempInfix - 1);
+  if (entry.size() > 9) return 0;  // beyond any pid
+  pid_t pid = 0;
+  for (char c : entry) {
+    if (c < '0' || c > '9') return 0;
+    pid = pid * 10 + (c - '0');
+  }
+  return pid;
+}
+
+// A save killed between creating its temporary file and the rename leaves the file behind, as
+// big as the content. Only a file whose process is gone is removed: a live one may be in the
+// middle of its own save (EPERM means it lives under another user).
+void RemoveDeadTempFiles(const QString& path) {
+  const QFileInfo info(path);
+  const QByteArray folder = QFile::encodeName(info.absolutePath());
+  const QByteArray name = QFile::encodeName(info.fileName());
+  DIR* dir = ::opendir(folder.constData());
+  if (!dir) return;
+  const pid_t own = ::getpid();
+  while (const dirent* entry = ::readdir(dir)) {
+    const pid_t pid = TempFilePid(entry->d_name, std::string_view(name.constData(), name.size()));
+    if (pid <= 0 || pid == own) continue;
+    if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    ::unlinkat(::dirfd(dir), entry->d_name, 0);
+  }
+  ::closedir(dir);
 }
 
 }  // namespace
@@ -33,18 +73,24 @@ std::optional<std::string> ReadFileBytes(const QString& path) {
 
 bool WriteFileAtomically(const QString& path, std::string_view bytes, FileAccess access) {
   const QByteArray target = QFile::encodeName(path);
-  mode_t mode = 0666;
+  mode_t mode = access == FileAccess::kOwnerOnly ? 0600 : 0666;
+  bool set_mode = access == FileAccess::kOwnerOnly;
   struct stat old {};
-  if (access == FileAccess::kOwnerOnly) {
-    mode = 0600;
-  } else if (::stat(target.constData(), &old) == 0) {
+  if (::stat(target.constData(), &old) == 0 && S_ISREG(old.st_mode)) {
+    // A rename would replace it whatever its mode says; root could even write it in place.
+    if ((old.st_mode & 0222) == 0) {
+      errno = EACCES;
+      return false;
+    }
     mode = old.st_mode & 07777;
+    set_mode = true;
   }
-  QByteArray temp = target + ".tmp-" + QByteArray::number(static_cast<qint64>(::getpid()));
+  RemoveDeadTempFiles(path);
+  QByteArray temp = target + kTempInfix + QByteArray::number(static_cast<qint64>(::getpid()));
   int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
   if (fd < 0) return false;
-  // open() applies the umask; an existing file's own bits and owner-only are set exactly.
-  bool ok = (access == FileAccess::kKeepOrDefault && mode == 0666) || ::fchmod(fd, mode) == 0;
+  // open() applies the umask; the old file's own bits and owner-only are set exactly.
+  bool ok = !set_mode || ::fchmod(fd, mode) == 0;
   ok = ok && WriteAll(fd, bytes) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   ok = ok && ::rename(temp.constData(), target.constData()) == 0;

@@ -11,12 +11,16 @@
 // The bytes of a file; nullopt when it cannot be read (missing, a folder, no permission).
 std::optional<std::string> ReadFileBytes(const QString& path);
 
+// The permission bits of a file the write creates; a file that is replaced keeps its own.
 enum class FileAccess {
-  kKeepOrDefault,  // an existing file keeps its permissions, a new one gets the default
-  kOwnerOnly,      // the file ends up readable and writable by its owner only (0600)
+  kKeepOrDefault,  // the default (0666 less the umask)
+  kOwnerOnly,      // readable and writable by its owner only (0600)
 };
 
-// Replaces the file's content with bytes. Returns false, leaving the file untouched, on failure.
+// Replaces the file's content with bytes. Returns false, leaving the file untouched, on failure;
+// a file without any write bit counts as one the user keeps from change and is not replaced.
+// The temporary file is "<name>.tmp-<pid>"; those that earlier writes of the same file left
+// behind when their process died are removed.
 bool WriteFileAtomically(const QString& path, std::string_view bytes,
                          FileAccess access = FileAccess::kKeepOrDefault);
 

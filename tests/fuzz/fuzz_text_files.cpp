@@ -16,14 +16,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Whatever a file holds, its unread lines come back whole and in order when it is saved.
   std::vector<UnreadAccountLine> unread;
-  const std::vector<AccountRecord> records = ParseAccountFileText(text, &unread);
-  const std::string saved = AccountFileText(records, unread);
+  AccountLinesAsRead as_read;
+  const std::vector<AccountRecord> records = ParseAccountFileText(text, &unread, &as_read);
+  const std::string saved = AccountFileText(records, unread, as_read);
   size_t at = 0;
   for (const UnreadAccountLine& line : unread) {
     at = saved.find(line.bytes + "\r\n", at);
     if (at == std::string::npos) __builtin_trap();
     at += line.bytes.size() + 2;
   }
+  // Saved unchanged, the file comes back byte for byte: its mark, then every line that is not
+  // blank, each ending in CR LF. A line ends at LF, a CR before that belonging to its end.
+  std::string_view rest = text;
+  std::string expected;
+  if (rest.substr(0, 3) == "\xEF\xBB\xBF") {
+    expected = rest.substr(0, 3);
+    rest.remove_prefix(3);
+  }
+  while (!rest.empty()) {
+    const size_t lf = rest.find('\n');
+    std::string_view line = rest.substr(0, lf);
+    if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!line.empty()) (expected += line) += "\r\n";
+    rest.remove_prefix(lf == std::string_view::npos ? rest.size() : lf + 1);
+  }
+  if (saved != expected) __builtin_trap();
   UnscrambleText(text);
   UnscrambleText(text.substr(0, text.size() / 2), text.substr(text.size() / 2), 1);
 

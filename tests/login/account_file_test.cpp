@@ -170,8 +170,19 @@ TEST_F(AccountFileTest, LoadsTheLinesItCan) {
       {"GBK names, trail bytes that look like separators",
        Gbk(u8"QQ空间,皘癩服(新),9,9,玩家癮,IZa0H1r2\r\n"),
        {{Gbk(u8"QQ空间"), Gbk(u8"皘癩服(新)"), 9, 9, Gbk(u8"玩家癮"), Gbk(u8"密码")}}},
-      {"a zero byte ends the text", std::string("a,b,1,2,c,EL\r\n") + '\0' + "d,e,3,4,f,EL\r\n",
-       {{"a", "b", 1, 2, "c", "A"}}},
+      {"a line holding a zero byte is no account",
+       std::string("a,b,1,2,c,EL\r\nx,y,5,6,z,E") + '\0' + "L\r\nd,e,3,4,f,EL\r\n",
+       {{"a", "b", 1, 2, "c", "A"}, {"d", "e", 3, 4, "f", "A"}}},
+      {"LF line ends", "a,b,1,2,c,EL\nd,e,3,4,f,oIvI\ng,h,5,6,i,EL\n",
+       {{"a", "b", 1, 2, "c", "A"}, {"d", "e", 3, 4, "f", "pw"}, {"g", "h", 5, 6, "i", "A"}}},
+      {"CR LF and LF mixed, no final line end", "a,b,1,2,c,EL\nd,e,3,4,f,oIvI\r\ng,h,5,6,i,EL",
+       {{"a", "b", 1, 2, "c", "A"}, {"d", "e", 3, 4, "f", "pw"}, {"g", "h", 5, 6, "i", "A"}}},
+      {"a UTF-8 mark is not part of the first operator",
+       "\xEF\xBB\xBF" + Gbk(u8"QQ空间,S,1,2,c,EL\r\n"), {{Gbk(u8"QQ空间"), "S", 1, 2, "c", "A"}}},
+      {"a password typed in plain is no account", "a,b,1,2,c,mypass!\r\nd,e,3,4,f,EL\r\n",
+       {{"d", "e", 3, 4, "f", "A"}}},
+      {"a password of odd length is no account", "a,b,1,2,c,ELE\r\nd,e,3,4,f,EL\r\n",
+       {{"d", "e", 3, 4, "f", "A"}}},
       {"empty file", "", {}},
   };
   for (const Case& c : cases) {
@@ -190,6 +201,69 @@ TEST_F(AccountFileTest, LoadsTheLinesItCan) {
       EXPECT_TRUE(r.login_name.empty() && r.game_server_id.empty() && r.platform.empty());
     }
   }
+}
+
+// An Account.txt from a Linux editor keeps every account through a save; the save ends its
+// lines in CR LF.
+TEST_F(AccountFileTest, LfLineEndsKeepEveryAccount) {
+  const std::string a = "QQ,S,1,1,a,oIvI", b = Gbk(u8"要玩网,二区,2,2,玩家,EL"),
+                    c = "37wan,3,3,3,c,oIvI";
+  WriteFile(a + "\n" + b + "\n" + c + "\n");
+  RecordingLogBox log;
+  ASSERT_EQ(LoadAccountFile(), 1);
+  ASSERT_EQ(g_account_records.size(), 3u);
+  EXPECT_EQ(log.text, "");
+  g_account_records.push_back(Record("QQ", "S", 1, "d", "pw"));
+  FixedMasks masks({0});
+  ASSERT_EQ(SaveAccountFile(), 1);
+  EXPECT_EQ(ReadFile(), a + "\r\n" + b + "\r\n" + c + "\r\nQQ,S,1,1,d,oIvI\r\n");
+  ASSERT_EQ(LoadAccountFile(), 1);
+  EXPECT_EQ(g_account_records.size(), 4u);
+}
+
+// Every line the user did not add or change through the account manager comes back as it was
+// read, whatever the program makes of it; the lines it cannot read are named in the log.
+TEST_F(AccountFileTest, LinesNotChangedComeBackByteForByte) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::vector<std::string> lines = {
+      Gbk(u8"QQ空间,一区(新),1,1,10001,oIvI"),   // 1: the mark stands before it
+      std::string("QQ,S,1,1,nul,o") + '\0' + "IvI",  // 2: a zero byte
+      "QQ,S,1,1,noted,oIvI,my main account",     // 3: a seventh field
+      "QQ,S,1,1,typed,secret!",                  // 4: a password typed in plain
+      "QQ,S,1,1,odd,oIv",                        // 5: odd length
+      "QQ,S,007,+2,padded,oIvI",                 // 6: numbers as typed
+      "QQ,S,1,1,lone\rcr,oIvI",                  // 7: a CR that ends no line
+      "QQ,S,1,1,pair,oIvI,",                     // 8: an empty seventh field
+      Gbk(u8"要玩网,二区,2,2,玩家,IZa0H1r2"),      // 9: the password scrambled by hand
+  };
+  std::string file = mark, saved = mark;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    file += lines[i] + (i % 2 ? "\n" : "\r\n");
+    saved += lines[i] + "\r\n";
+  }
+  WriteFile(file);
+  RecordingLogBox log;
+  ASSERT_EQ(LoadAccountFile(), 1);
+  EXPECT_NE(log.text.find(Gbk(u8"帐号文件第2、4、5行无法读取，已原样保留")), std::string::npos);
+  ASSERT_EQ(g_account_records.size(), 6u);
+  EXPECT_EQ(g_account_records[0].operator_name, Gbk(u8"QQ空间"));
+  EXPECT_EQ(g_account_records[1].account, "noted");
+  EXPECT_EQ(g_account_records[5].password, Gbk(u8"密码"));
+
+  g_account_records.push_back(Record("QQ", "S", 1, "added", "pw"));
+  FixedMasks masks({0});
+  ASSERT_EQ(SaveAccountFile(), 1);
+  EXPECT_EQ(ReadFile(), saved + "QQ,S,1,1,added,oIvI\r\n");
+
+  // A line the user changed is written anew; the others stay as they were.
+  ASSERT_EQ(LoadAccountFile(), 1);
+  g_account_records[1].password = "A";
+  EraseAccountRecord(0);
+  ASSERT_EQ(SaveAccountFile(), 1);
+  std::string changed = saved;
+  changed.replace(changed.find(lines[2]), lines[2].size(), "QQ,S,1,1,noted,DI");
+  changed.erase(mark.size(), lines[0].size() + 2);
+  EXPECT_EQ(ReadFile(), changed + "QQ,S,1,1,added,oIvI\r\n");
 }
 
 TEST_F(AccountFileTest, RoundTripIsByteExact) {
@@ -222,6 +296,11 @@ TEST_F(AccountFileTest, UnreadLinesAreKeptInTheirPlace) {
        Gbk(u8"帐号文件第2行无法读取，已原样保留")},
       {"five fields", first + "\r\nQQ,S,1,1,10003\r\n" + second + "\r\n", "",
        Gbk(u8"帐号文件第2行无法读取，已原样保留")},
+      {"a zero byte",
+       first + "\r\nQQ,S,1,1,10003,o" + std::string(1, '\0') + "IvI\r\n" + second + "\r\n", "",
+       Gbk(u8"帐号文件第2行无法读取，已原样保留")},
+      {"a password typed in plain", first + "\r\nQQ,S,1,1,10003,pass word\r\n" + second + "\r\n",
+       "", Gbk(u8"帐号文件第2行无法读取，已原样保留")},
       {"several, and a blank line",
        "x\r\n" + first + "\r\n\r\n,,,\r\n" + second + "\r\n" + Gbk(u8"只有一段"),
        "x\r\n" + first + "\r\n,,,\r\n" + second + "\r\n" + Gbk(u8"只有一段") + "\r\n",
@@ -287,14 +366,33 @@ TEST_F(AccountFileTest, MissingFileIsCreatedEmptyAndOwnerOnly) {
   EXPECT_FALSE(OthersMayRead());
 }
 
-TEST_F(AccountFileTest, SavingTightensAnExistingFile) {
+// The rights the user gave the file are the user's; only a new file is made owner-only.
+TEST_F(AccountFileTest, SavingKeepsTheFilesPermissions) {
   WriteFile("a,b,1,2,c,EL\r\n");
-  QFile::setPermissions(FilePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                        QFileDevice::ReadGroup | QFileDevice::ReadOther);
-  ASSERT_TRUE(OthersMayRead());
+  const QFileDevice::Permissions rights = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ReadGroup | QFileDevice::ReadOther;
+  QFile::setPermissions(FilePath(), rights);
   LoadAccountFile();
+  g_account_records.push_back(Record("QQ", "S", 1, "d", "pw"));
   ASSERT_EQ(SaveAccountFile(), 1);
-  EXPECT_FALSE(OthersMayRead());
+  EXPECT_EQ(QFile::permissions(FilePath()) & 0x7077, rights & 0x7077);
+  EXPECT_NE(ReadFile().find(",d,"), std::string::npos);
+}
+
+// A read-only Account.txt is the user's way of keeping it as it is: a save fails with its box.
+TEST_F(AccountFileTest, ReadOnlyFileIsNotReplaced) {
+  const std::string kept = "a,b,1,2,c,EL\r\n";
+  WriteFile(kept);
+  QFile::setPermissions(FilePath(), QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                        QFileDevice::ReadOther);
+  ASSERT_EQ(LoadAccountFile(), 1);
+  g_account_records.push_back(Record("QQ", "S", 1, "d", "pw"));
+  RecordingMessageBoxes boxes;
+  EXPECT_EQ(SaveAccountFile(), 0);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text, Gbk(u8"帐号文件保存失败，请检查程序目录是否可写！"));
+  EXPECT_EQ(ReadFile(), kept);
+  EXPECT_EQ(QFile::permissions(FilePath()) & 0x7077, 0x4044);
 }
 
 TEST_F(AccountFileTest, SeparatorsInsideFieldsCannotBreakTheLine) {

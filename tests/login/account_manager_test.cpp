@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/file_io.h"
 #include "platform/run_directory.h"
+#include "tests/support/full_folder.h"
 #include "tests/support/test_doubles.h"
 #include "tests/support/test_support.h"
 #include "tests/support/unreadable_file.h"
@@ -191,6 +193,56 @@ TEST_F(AccountManagerTest, AnUnreadLineSurvivesEveryCommit) {
   EXPECT_EQ(saved.substr(0, bad.size() + 2), bad + "\r\n");
   ASSERT_EQ(LoadAccountFile(), 1);
   EXPECT_EQ(Accounts(), (std::vector<std::string>{"b2", "c"}));
+}
+
+// On a full disk every change fails to save: only the save's own box is shown, and the accounts
+// stay as the file holds them, so nothing offered afterwards is missing from the file.
+TEST_F(AccountManagerTest, AChangeThatFailsToSaveIsUndone) {
+  ScopedFullFolder full(run_dir_.path());
+  if (!full.Mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+  const std::string file = "QQ,S,1,1,a,oIvI,note\r\nQQ,S,1,1,broken\r\nQQ,S,1,1,b,oIvI\r\n";
+  ASSERT_TRUE(WriteFileAtomically(RunDirPath({"Account.txt"}), file, FileAccess::kOwnerOnly));
+  ASSERT_EQ(LoadAccountFile(), 1);
+  ASSERT_TRUE(full.Fill());
+
+  const struct {
+    const char* name;
+    std::function<bool()> change;  // whether it claims to have changed anything
+  } changes[] = {
+      {"add",
+       [this] {
+         const CommitOutcome out = CommitAccountPanel(Panel("c"), false);
+         return out.committed || !out.message.empty();
+       }},
+      {"modify",
+       [this] {
+         const CommitOutcome out = CommitAccountPanel(Panel("b2"), true);
+         return out.committed || !out.message.empty();
+       }},
+      {"delete the first", [] { return DeleteAccountRecord(1) != 0; }},
+      {"delete the edited", [] { return DeleteAccountRecord(2) != 0; }},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.name);
+    g_edited_account = 2;
+    boxes_.shown.clear();
+    EXPECT_FALSE(c.change());
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].text, Gbk(u8"帐号文件保存失败，请检查程序目录是否可写！"));
+    EXPECT_EQ(ReadFileBytes(RunDirPath({"Account.txt"})), file);
+    EXPECT_EQ(Accounts(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(g_account_records[1].password, "pw");
+    EXPECT_EQ(g_edited_account, 2);
+  }
+
+  // With room again, the first save writes what the file held and the one change.
+  full.Free();
+  ASSERT_TRUE(CommitAccountPanel(Panel("c"), false).committed);
+  const std::optional<std::string> saved = ReadFileBytes(RunDirPath({"Account.txt"}));
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->substr(0, file.size()), file);
+  ASSERT_EQ(LoadAccountFile(), 1);
+  EXPECT_EQ(Accounts(), (std::vector<std::string>{"a", "b", "c"}));
 }
 
 }  // namespace

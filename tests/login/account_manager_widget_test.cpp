@@ -8,6 +8,7 @@
 #include "login/server_list.h"
 #include "platform/file_io.h"
 #include "tests/login/account_manager_window_driver.h"
+#include "tests/support/full_folder.h"
 #include "tests/support/test_doubles.h"
 #include "tests/support/test_support.h"
 
@@ -214,6 +215,49 @@ TEST_F(AccountManagerWindowTest, DoubleClickWithoutSelection) {
   w.window()->OnAccountListDoubleClick();
   EXPECT_EQ(w.Log(), Gbk(u8"帐号选择错误！\r\n"));
   EXPECT_FALSE(PortalLoginRunning());
+}
+
+// A change whose save fails on a full disk: the box says so and nothing else, and the list shows
+// what the file holds, also after the window is opened again.
+TEST_F(AccountManagerWindowTest, AFailedSaveShowsTheFailureOnly) {
+  const std::string servers = ReadFileBytes(ServerFilePath()).value_or("");
+  ScopedFullFolder full(run_dir_.path());
+  if (!full.Mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+  ASSERT_TRUE(WriteFileAtomically(ServerFilePath(), servers));
+  const std::string file = "37wan,3,3,3,a1,oIvI\r\n37wan,3,3,3,b2,oIvI\r\n";
+  ASSERT_TRUE(WriteFileAtomically(run_dir_.path() + QStringLiteral("/Account.txt"), file));
+  const std::vector<std::string> items = {Gbk(u8"a1[37wan-3]"), Gbk(u8"b2[37wan-3]")};
+  const std::vector<std::string> failed = {Gbk(u8"帐号文件保存失败，请检查程序目录是否可写！")};
+
+  ManagerWindowDriver w;
+  ASSERT_EQ(w.ListItems(), items);
+  ASSERT_TRUE(full.Fill());
+
+  w.Click(u"添加按钮");
+  w.FillAndCommit("37wan", Gbk(u8"3服"), "c3", "pw");
+  EXPECT_EQ(Messages(), failed);
+  EXPECT_EQ(w.ListItems(), items);
+  EXPECT_TRUE(w.AccountPanel()->isVisible());
+
+  boxes_.shown.clear();
+  w.List()->setCurrentRow(1);
+  w.Click(u"修改按钮");
+  w.FillAndCommit("", Gbk(u8"3服"), "b2-new", "pw");
+  EXPECT_EQ(Messages(), failed);
+  EXPECT_EQ(w.ListItems(), items);
+
+  boxes_.shown.clear();
+  w.List()->setCurrentRow(0);
+  w.Click(u"删除按钮");
+  EXPECT_EQ(Messages(), failed);
+  EXPECT_EQ(w.ListItems(), items);
+
+  EXPECT_EQ(AccountFile(), file);
+  ASSERT_EQ(g_account_records.size(), 2u);
+  EXPECT_EQ(g_account_records[1].account, "b2");
+  w.Close();
+  ManagerWindowDriver again;
+  EXPECT_EQ(again.ListItems(), items);
 }
 
 }  // namespace
