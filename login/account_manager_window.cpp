@@ -318,8 +318,16 @@ void AccountManagerWindow::OnModifyAccount() {
     operator_box_->setCurrentIndex(op);
     LoadServers();
   }
-  const int server = server_box_->findText(TextToQString(record.server_name), Qt::MatchExactly);
-  if (server >= 0) server_box_->setCurrentIndex(server);
+  // Account.txt keeps a new server's name without its "(New)".
+  const QString server_name = TextToQString(record.server_name);
+  for (int i = 0; i < server_box_->count(); ++i) {
+    QString item = server_box_->itemText(i);
+    if (item != server_name && item.endsWith(QStringLiteral("(New)"))) item.chop(5);
+    if (item == server_name) {
+      server_box_->setCurrentIndex(i);
+      break;
+    }
+  }
   account_box_->setText(TextToQString(record.account));
   password_box_->setText(TextToQString(record.password));
 }
