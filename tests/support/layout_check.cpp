@@ -1,10 +1,10 @@
 #include "tests/support/layout_check.h"
 
 #include <QAbstractButton>
-#include <QAction>
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -167,8 +167,10 @@ class Walker {
                                                         -caption->margin(), -caption->margin());
     const int block = height_of(lines.size());
     int top = room.top();
-    if (caption->alignment() & Qt::AlignBottom) top = room.bottom() + 1 - block;
-    else if (caption->alignment() & Qt::AlignVCenter) top = room.top() + (room.height() - block) / 2;
+    if (caption->alignment() & Qt::AlignBottom)
+      top = room.bottom() + 1 - block;
+    else if (caption->alignment() & Qt::AlignVCenter)
+      top = room.top() + (room.height() - block) / 2;
     top += caption->geometry().top();
     int nearest = -1;
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -179,6 +181,7 @@ class Walker {
       const int distance = middle < from ? from - middle : middle - to + 1;
       if (nearest < 0 || distance < nearest) nearest = distance;
     }
+    if (nearest < 0) return;  // blanks only: no line to be on
     Report(path + QLatin1Char('/') + NameOf(box),
            QStringLiteral("off the lines of its caption %1 by %2 px")
                .arg(NameOf(caption))
