@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
@@ -14,6 +15,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+
+#include <algorithm>
 
 #include "login/account_file.h"
 #include "login/account_manager.h"
@@ -52,6 +57,21 @@ QPushButton* Button(QWidget* parent, const char16_t* name, int left, int top, in
   return button;
 }
 
+// The width that shows the longest item whole beside the arrow.
+int WidthForItems(const QComboBox& box) {
+  const QFontMetrics metrics = box.fontMetrics();
+  int widest = 0;
+  for (int i = 0; i < box.count(); ++i)
+    widest = std::max(widest, metrics.horizontalAdvance(box.itemText(i)));
+  QStyleOptionComboBox option;
+  option.initFrom(&box);
+  option.editable = box.isEditable();
+  option.frame = box.hasFrame();
+  return box.style()
+      ->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(widest, metrics.height()), &box)
+      .width();
+}
+
 // Runs work from the event loop in a fiber of its own, counted as pending until it ends.
 template <typename Work>
 void PostPortalWait(Work work) {
@@ -87,15 +107,16 @@ AccountManagerWindow::AccountManagerWindow(QWidget* parent) : QWidget(parent, Qt
   account_panel_ = Place<QFrame>(this, u"帐号管理框", 113, 16, 271, 184);
   account_panel_->setFrameShape(QFrame::Box);
   account_panel_->setAutoFillBackground(true);
-  auto* title = Place<QLabel>(account_panel_, u"透明标签2", 96, 0, 72, 32);
-  title->setText(Caption("帐号管理"));
+  // Inside the panel's frame.
+  title_ = Place<QLabel>(account_panel_, u"透明标签2", 96, 1, 72, 32);
+  title_->setText(Caption("帐号管理"));
   close_label_ = Place<QLabel>(account_panel_, u"关闭", 250, 4, 15, 15);
   close_label_->setText(Caption("×"));
   close_label_->setCursor(Qt::PointingHandCursor);
   close_label_->installEventFilter(this);
-  auto* captions = Place<QLabel>(account_panel_, u"加载标签", 16, 44, 50, 100);
-  captions->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  captions->setText(Caption("运营商：\r\n\r\n服务器：\r\n\r\n帐  号：\r\n\r\n密  码："));
+  captions_ = Place<QLabel>(account_panel_, u"加载标签", 16, 44, 50, 100);
+  captions_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  captions_->setText(Caption("运营商：\r\n\r\n服务器：\r\n\r\n帐  号：\r\n\r\n密  码："));
   operator_box_ = Place<QComboBox>(account_panel_, u"运营商组合框", 64, 38, 135, 20);
   update_button_ = Button(account_panel_, u"更新服务器按钮", 209, 39, 52, 41, "更新");
   server_box_ = Place<QComboBox>(account_panel_, u"服务器组合框", 64, 62, 135, 20);
@@ -164,6 +185,62 @@ void AccountManagerWindow::LoadServers() {
     }
   }
   server_box_->setCurrentIndex(-1);
+  FitAccountPanel();
+}
+
+void AccountManagerWindow::FitAccountPanel() {
+  // Each box on the line of its caption ("运营商：", blank, "服务器：", ...), at its design place
+  // when that is on the line, else in the middle of the line, however tall the font writes it.
+  const QStringList lines = captions_->text().split(QLatin1Char('\n'));
+  QStringList measured = lines;
+  for (QString& line : measured) {
+    if (line.isEmpty()) line = QStringLiteral(" ");
+  }
+  const QFontMetrics metrics(captions_->font());
+  const auto height_of = [&](qsizetype count) {
+    if (count == 0) return 0;
+    return metrics.boundingRect(QRect(0, 0, 10000, 10000), Qt::AlignLeft | Qt::AlignTop,
+                                measured.first(count).join(QLatin1Char('\n')))
+        .height();
+  };
+  const QSize text = captions_->sizeHint();
+  captions_->resize(text.width(), std::max(100, text.height()));
+  const int left = std::max(64, captions_->geometry().right() + 2);
+  constexpr int kDesignTops[] = {38, 62, 87, 113};
+  constexpr int kBoxHeight = 20;
+  int tops[4];
+  for (int k = 0; k < 4; ++k) {
+    const int from = captions_->y() + height_of(2 * k);
+    const int to = captions_->y() + height_of(2 * k + 1);
+    const int middle = kDesignTops[k] + kBoxHeight / 2;
+    tops[k] = middle >= from && middle < to ? kDesignTops[k] : (from + to) / 2 - kBoxHeight / 2;
+  }
+  // The combo boxes as wide as their longest item; the button right of them.
+  const int combo_width =
+      std::max({135, WidthForItems(*operator_box_), WidthForItems(*server_box_)});
+  operator_box_->setGeometry(left, tops[0], combo_width, kBoxHeight);
+  server_box_->setGeometry(left, tops[1], combo_width, kBoxHeight);
+  const int button_left = left + combo_width + 10;
+  update_button_->setGeometry(button_left, tops[0] + 1,
+                              std::max(52, update_button_->sizeHint().width()),
+                              std::max(41, tops[1] + kBoxHeight - tops[0] - 2));
+  const int edit_width = std::max(199, update_button_->geometry().right() + 3 - left);
+  account_box_->setGeometry(left, tops[2], edit_width, kBoxHeight);
+  password_box_->setGeometry(left, tops[3], edit_width, kBoxHeight);
+
+  constexpr int kDesignWidth = 271;
+  const int width = std::max(kDesignWidth, left + edit_width + 8);
+  const int grown = (width - kDesignWidth) / 2;
+  commit_button_->move(80 + grown, std::max(144, tops[3] + kBoxHeight + 11));
+  const int height = std::max({184, captions_->geometry().bottom() + 9,
+                               commit_button_->geometry().bottom() + 9});
+  title_->move(96 + grown, title_->y());
+  close_label_->move(width - 21, close_label_->y());
+  // Over the list and the log, above the row of buttons while it can.
+  account_panel_->setGeometry(std::max(8, 113 - grown), std::max(0, std::min(16, 200 - height)),
+                              width, height);
+  setFixedSize(std::max(507, account_panel_->geometry().right() + 9),
+               std::max(271, account_panel_->geometry().bottom() + 9));
 }
 
 void AccountManagerWindow::OnOperatorSelected() { LoadServers(); }
@@ -243,8 +320,16 @@ void AccountManagerWindow::OnModifyAccount() {
     operator_box_->setCurrentIndex(op);
     LoadServers();
   }
-  const int server = server_box_->findText(TextToQString(record.server_name), Qt::MatchExactly);
-  if (server >= 0) server_box_->setCurrentIndex(server);
+  // Account.txt keeps a new server's name without its "(New)".
+  const QString server_name = TextToQString(record.server_name);
+  for (int i = 0; i < server_box_->count(); ++i) {
+    QString item = server_box_->itemText(i);
+    if (item != server_name && item.endsWith(QStringLiteral("(New)"))) item.chop(5);
+    if (item == server_name) {
+      server_box_->setCurrentIndex(i);
+      break;
+    }
+  }
   account_box_->setText(TextToQString(record.account));
   password_box_->setText(TextToQString(record.password));
 }

@@ -60,11 +60,16 @@ class AccountManagerWindow : public QWidget, public PortalLoginView {
 
  private:
   void AddListItem(const std::string& text);
+  // Places the panel's controls for the font and the items the boxes hold; the panel and the
+  // window grow when they need to.
+  void FitAccountPanel();
 
   QListWidget* account_list_;
   QPlainTextEdit* log_box_;
   QFrame* account_panel_;
+  QLabel* title_;
   QLabel* close_label_;
+  QLabel* captions_;
   QComboBox* operator_box_;
   QPushButton* update_button_;
   QComboBox* server_box_;

@@ -10,6 +10,8 @@
 #include <QStyle>
 #include <QToolBar>
 
+#include <algorithm>
+
 #include "core/account_list.h"
 #include "core/account_session.h"
 #include "login/page_document.h"
@@ -98,6 +100,8 @@ void LoginBrowserWindow::BuildToolbar() {
     if (i == 7) action->setToolTip(QStringLiteral(u"官方论坛"));
     connect(action, &QAction::triggered, this, [this, i] { OnBrowserToolbar(i); });
   }
+  // Wide enough for every button at the font's width, none hidden behind the extension.
+  toolbar_->resize(std::max(toolbar_->width(), toolbar_->sizeHint().width()), toolbar_->height());
 }
 
 void LoginBrowserWindow::OnBrowserToolbar(int index) {

@@ -20,9 +20,10 @@ AccountListView::AccountListView(QWidget* parent) : QTreeView(parent) {
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setContextMenuPolicy(Qt::CustomContextMenu);
-  header()->setStretchLastSection(false);
   header()->setSectionsMovable(false);
   header()->resizeSection(AccountListModel::kKeyColumn, kKeyWidth);
   header()->resizeSection(AccountListModel::kStateColumn, kStateWidth);
   header()->resizeSection(AccountListModel::kTimeColumn, kTimeWidth);
+  // "时间" runs on to the list's edge, and with it a row's highlight.
+  header()->setStretchLastSection(true);
 }

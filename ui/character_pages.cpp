@@ -108,7 +108,8 @@ QTreeWidget* CharacterPages::AddList(
   list->setAllColumnsShowFocus(true);
   list->setSelectionBehavior(QAbstractItemView::SelectRows);
   list->header()->setSectionsMovable(false);
-  list->header()->setStretchLastSection(false);
+  // The last column runs on to the list's edge: no blank strip beside the header.
+  list->header()->setStretchLastSection(true);
   QStringList captions;
   for (const auto& column : columns) captions << QString::fromUtf16(column.first);
   list->setHeaderLabels(captions);

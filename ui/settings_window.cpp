@@ -1046,8 +1046,10 @@ void SettingsWindow::OnDeleteMaterialButton() { delete material_list_->currentIt
 
 void SettingsWindow::OnAddMaterialButton() {
   const QComboBox* source = suit_radio_->isChecked() ? suit_combo_ : material_combo_;
-  AppendCheckedRow(material_list_, source->currentIndex() < 0 ? QString() : source->currentText(),
-                   ChosenData(source), false, material_count_box_->text());
+  // A row without an item would be saved as an item of id -1.
+  if (source->currentIndex() < 0) return;
+  AppendCheckedRow(material_list_, source->currentText(), ChosenData(source), false,
+                   material_count_box_->text());
 }
 
 void ShowSettingsWindow(QWidget* owner) {

@@ -86,15 +86,29 @@ TEST_F(AccountManagerWindowTest, AccountsSurviveARestart) {
     EXPECT_TRUE(w.AccountBox()->text().isEmpty());
     EXPECT_TRUE(w.PasswordBox()->text().isEmpty());
 
-    // Modify the first: the panel shows it, with the server stored without "(New)" no longer in
-    // the list, so a server has to be chosen again.
+    // Modify the first: the panel shows it, its server stored without "(New)" found as the
+    // list's "(New)" item, so the commit keeps it without asking again.
     w.List()->setCurrentRow(0);
     w.Click(u"修改按钮");
     EXPECT_EQ(QStringToText(w.Find<QPushButton>(u"添加按钮1")->text()), Gbk(u8"修改帐号"));
     EXPECT_EQ(QStringToText(w.Operators()->currentText()), Gbk(u8"QQ空间"));
-    EXPECT_EQ(w.Servers()->currentIndex(), -1);
+    EXPECT_EQ(QStringToText(w.Servers()->currentText()), Gbk(u8"电信-25区(New)"));
     EXPECT_EQ(w.AccountBox()->text(), QStringLiteral("10001"));
     EXPECT_EQ(w.PasswordBox()->echoMode(), QLineEdit::Password);
+    w.FillAndCommit("", "", "10001", "pw1-new");
+    EXPECT_EQ(Messages().back(), Gbk(u8"修改完成"));
+    ASSERT_EQ(g_account_records.size(), 3u);
+    EXPECT_EQ(g_account_records[0].server_name, Gbk(u8"电信-25区"));
+    EXPECT_EQ(g_account_records[0].server_id, 25);
+    EXPECT_EQ(w.ListItems().front(), Gbk(u8"10001[QQ空间-电信-25区]"));
+
+    // A server no longer in the list has to be chosen again.
+    ASSERT_TRUE(WriteFileAtomically(
+        ServerFilePath(), Gbk(u8"[Web]\r\nName=QQ空间|QQ校友|要玩网|37wan|\r\n[Server]\r\n"
+                              u8"QQ空间=双线1区[1]|\r\n要玩网=要玩12服[12]|\r\n")));
+    w.List()->setCurrentRow(0);
+    w.Click(u"修改按钮");
+    EXPECT_EQ(w.Servers()->currentIndex(), -1);
     w.FillAndCommit("", "", "10001", "pw1-new");
     EXPECT_EQ(Messages().back(), Gbk(u8"请选择服务器"));
     w.FillAndCommit("", Gbk(u8"双线1区"), "10009", "pw1-new");

@@ -4,6 +4,7 @@
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,6 +29,9 @@
 #include <cmath>
 
 namespace {
+
+// How far right of its caption a box may start.
+constexpr int kCaptionGap = 24;
 
 QString Describe(const QRect& r) {
   return QStringLiteral("(%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
@@ -107,12 +111,81 @@ class Walker {
                      .arg(NameOf(children[j]), Describe(b), Describe(a.intersected(b))));
       }
     }
+    for (QWidget* child : children) {
+      if (IsBox(child)) CheckCaptionLine(child, children, path);
+    }
     for (QWidget* child : children) Walk(child, path + QLatin1Char('/') + NameOf(child));
   }
 
  private:
   void Report(const QString& where, const QString& what) {
     findings_ << where + QStringLiteral(": ") + what;
+  }
+
+  static bool IsBox(const QWidget* w) {
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
+           qobject_cast<const QAbstractSpinBox*>(w);
+  }
+
+  // The caption of `box` is the label that ends just left of it, with nothing between them and
+  // part of its height beside the box. The middle of the box lies on one of its written lines.
+  void CheckCaptionLine(QWidget* box, const QList<QWidget*>& siblings, const QString& path) {
+    const QRect b = box->geometry();
+    const auto beside = [&b](const QRect& r) {
+      return r.right() < b.left() && r.bottom() >= b.top() && r.top() <= b.bottom();
+    };
+    QLabel* caption = nullptr;
+    for (QWidget* sibling : siblings) {
+      auto* label = qobject_cast<QLabel*>(sibling);
+      if (!label || label->text().isEmpty() || !beside(label->geometry())) continue;
+      if (b.left() - label->geometry().right() > kCaptionGap) continue;
+      if (!caption || label->geometry().right() > caption->geometry().right()) caption = label;
+    }
+    if (!caption || caption->wordWrap() || caption->textFormat() == Qt::RichText ||
+        (caption->textFormat() == Qt::AutoText && Qt::mightBeRichText(caption->text())))
+      return;
+    for (QWidget* sibling : siblings) {
+      const QRect r = sibling->geometry();
+      if (sibling != caption && beside(r) && r.left() > caption->geometry().right()) return;
+    }
+    const int middle = b.center().y();
+    const QStringList lines = caption->text().split(QLatin1Char('\n'));
+    // Where the label paints its lines: the painter's own layout, placed by the alignment. A
+    // blank stands in an empty line, which a text may not end with.
+    QStringList measured = lines;
+    for (QString& line : measured) {
+      if (line.isEmpty()) line = QStringLiteral(" ");
+    }
+    const QFontMetrics metrics = caption->fontMetrics();
+    const auto height_of = [&](qsizetype count) {
+      if (count == 0) return 0;
+      return metrics.boundingRect(QRect(0, 0, 10000, 10000), Qt::AlignLeft | Qt::AlignTop,
+                                  measured.first(count).join(QLatin1Char('\n')))
+          .height();
+    };
+    const QRect room = caption->contentsRect().adjusted(caption->margin(), caption->margin(),
+                                                        -caption->margin(), -caption->margin());
+    const int block = height_of(lines.size());
+    int top = room.top();
+    if (caption->alignment() & Qt::AlignBottom)
+      top = room.bottom() + 1 - block;
+    else if (caption->alignment() & Qt::AlignVCenter)
+      top = room.top() + (room.height() - block) / 2;
+    top += caption->geometry().top();
+    int nearest = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+      if (lines[i].trimmed().isEmpty()) continue;
+      const int from = top + height_of(i);
+      const int to = top + height_of(i + 1);
+      if (middle >= from && middle < to) return;
+      const int distance = middle < from ? from - middle : middle - to + 1;
+      if (nearest < 0 || distance < nearest) nearest = distance;
+    }
+    if (nearest < 0) return;  // blanks only: no line to be on
+    Report(path + QLatin1Char('/') + NameOf(box),
+           QStringLiteral("off the lines of its caption %1 by %2 px")
+               .arg(NameOf(caption))
+               .arg(nearest));
   }
 
   void WalkTabs(QTabWidget* tabs, const QString& path) {
@@ -194,6 +267,18 @@ class Walker {
                        style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) + 2 * frame;
       if (need > button->width())
         Report(path, QStringLiteral("the text needs %1 px, it has %2").arg(need).arg(button->width()));
+      return;
+    }
+    if (auto* bar = qobject_cast<QToolBar*>(w)) {
+      for (QAction* action : bar->actions()) {
+        if (!action->isVisible() || action->isSeparator()) continue;
+        const QWidget* button = bar->widgetForAction(action);
+        if (!button || !button->isVisible())
+          Report(path, QStringLiteral("the button \"%1\" is left out (%2 px wanted, it has %3)")
+                           .arg(action->text())
+                           .arg(bar->sizeHint().width())
+                           .arg(bar->width()));
+      }
       return;
     }
     if (auto* combo = qobject_cast<QComboBox*>(w)) {

@@ -9,7 +9,10 @@
 //  - a label, check box, radio button or push button shows its whole text (a check or radio
 //    button with its indicator);
 //  - a combo box is at least as wide as its longest item and its arrow;
-//  - a tab bar shows every tab, without scroll buttons.
+//  - a tab bar shows every tab, without scroll buttons;
+//  - a tool bar shows every button, none behind its extension;
+//  - a caption just left of an edit, combo or spin box has the middle of the box on one of its
+//    lines.
 #include <QString>
 #include <QStringList>
 

@@ -2,12 +2,17 @@
 // the fake game server and the information panel filled, each of its pages, and every page of the
 // settings window. Run on an X server (scripts/screenshots starts one).
 //
-//   velmora-screenshots OUTPUT_FOLDER
+//   velmora-screenshots OUTPUT_FOLDER [SETTINGS_FILE]
+//
+// Each account's settings come from SETTINGS_FILE when one is given, else from the defaults for a
+// missing file, read as a login reads them.
 //
 // Writes main-window.png, main-page-N.png, settings-window.png (its first page) and
 // settings-page-N.png into the folder.
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPixmap>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -25,6 +30,7 @@
 #include "core/account_list.h"
 #include "core/account_list_model.h"
 #include "core/account_session.h"
+#include "core/account_settings.h"
 #include "core/protocol.h"
 #include "link/game_link.h"
 #include "platform/http_client.h"
@@ -85,7 +91,6 @@ void FillPlayer(AccountSession& s, const char16_t* nickname, int32_t level) {
     entry.name = Gbk(name);
     s.research.push_back(entry);
   }
-  s.settings_loaded = true;
 }
 
 std::vector<QuestListRow> Quests() {
@@ -105,8 +110,8 @@ std::vector<QuestListRow> Quests() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: velmora-screenshots OUTPUT_FOLDER\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: velmora-screenshots OUTPUT_FOLDER [SETTINGS_FILE]\n");
     return 2;
   }
   // The program's files go to a folder of this run, never to the user's.
@@ -133,6 +138,15 @@ int main(int argc, char** argv) {
   for (const auto& [key, nickname] : accounts) {
     shown = ListFakeSession(key, server);
     FillPlayer(*shown, nickname, 88);
+    if (argc == 3) {
+      const QString path = AccountSettingsFilePath(*shown);
+      QDir().mkpath(QFileInfo(path).path());
+      if (!QFile::copy(QString::fromLocal8Bit(argv[2]), path)) {
+        std::fprintf(stderr, "cannot read %s\n", argv[2]);
+        return 1;
+      }
+    }
+    LoadAccountSettings(*shown);
     if (!OpenFakeLink(*shown, server)) {
       std::fprintf(stderr, "the fake game server did not answer\n");
       return 1;

@@ -258,11 +258,20 @@ TEST_F(MainWindowMenusTest, PanelAndPageControlsAtTheirPlaces) {
   for (const auto& l : lists) {
     auto* list = Find<QTreeWidget>(QString::fromUtf16(l.name));
     ASSERT_NE(list, nullptr);
+    tabs->setCurrentWidget(list->parentWidget());
+    QApplication::processEvents();
     ASSERT_EQ(list->columnCount(), static_cast<int>(l.columns.size()));
+    const int last = list->columnCount() - 1;
     for (int i = 0; i < list->columnCount(); ++i) {
       EXPECT_EQ(list->headerItem()->text(i), QString::fromUtf16(l.columns[static_cast<size_t>(i)].first));
-      EXPECT_EQ(list->header()->sectionSize(i), l.columns[static_cast<size_t>(i)].second);
+      // The last column at least as wide as designed, on to the list's edge: no blank strip.
+      if (i == last)
+        EXPECT_GE(list->header()->sectionSize(i), l.columns[static_cast<size_t>(i)].second);
+      else
+        EXPECT_EQ(list->header()->sectionSize(i), l.columns[static_cast<size_t>(i)].second);
     }
+    EXPECT_EQ(list->header()->length(), list->viewport()->width())
+        << QString::fromUtf16(l.name).toStdString();
   }
 }
 

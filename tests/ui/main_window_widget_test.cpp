@@ -89,7 +89,11 @@ TEST_F(MainWindowTest, LaidOutAsDesigned) {
   ASSERT_EQ(list->model()->columnCount(), 3);
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(list->model()->headerData(i, Qt::Horizontal).toString(), columns[i].caption);
-    EXPECT_EQ(list->header()->sectionSize(i), columns[i].width) << i;
+    // "时间" at least as wide as designed, on to the list's edge, so a row's highlight is too.
+    if (i == 2)
+      EXPECT_GE(list->header()->sectionSize(i), columns[i].width);
+    else
+      EXPECT_EQ(list->header()->sectionSize(i), columns[i].width) << i;
   }
   EXPECT_EQ(list->model()->rowCount(), 0);
 
@@ -143,6 +147,10 @@ TEST_F(MainWindowTest, ListShowsTheRowsAndTheCurrentRow) {
   // The user picks row 1; the routines see it as the current row.
   list->setCurrentIndex(model->index(0, 0));
   EXPECT_EQ(CurrentAccountRow(), 1);
+  // Its highlight spans the row to the list's edge, "时间" taking what is left.
+  QApplication::processEvents();
+  EXPECT_EQ(list->header()->length(), list->viewport()->width());
+  EXPECT_EQ(list->visualRect(model->index(0, 2)).right(), list->viewport()->rect().right());
 
   RemoveAccount(2);
   EXPECT_EQ(model->rowCount(), 1);

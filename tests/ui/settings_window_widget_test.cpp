@@ -1019,7 +1019,7 @@ TEST_F(SettingsListsWindowTest, MaterialAndFilterTablesRoundTrip) {
   EXPECT_EQ(rules.Member("4").ToString(), ParseJson("[true,60]").ToString());
   EXPECT_EQ(rules.Member("1").ToString(), ParseJson("[false,0]").ToString());
 
-  // The editors: add twice, add with nothing chosen, delete, modify a level.
+  // The editors: add twice, add with nothing chosen (nothing added), delete, modify a level.
   Open();
   materials = Find<QTreeWidget>(u"材料框");
   filters = Find<QTreeWidget>(u"过滤框");
@@ -1030,11 +1030,9 @@ TEST_F(SettingsListsWindowTest, MaterialAndFilterTablesRoundTrip) {
   Click(u"添加材料按钮");
   Click(u"材料框2");
   Click(u"添加材料按钮");
-  ASSERT_EQ(materials->topLevelItemCount(), 6);
+  ASSERT_EQ(materials->topLevelItemCount(), 5);
   EXPECT_EQ(materials->topLevelItem(3)->text(0), "suit");
   EXPECT_EQ(materials->topLevelItem(4)->text(0), "suit");
-  EXPECT_EQ(materials->topLevelItem(5)->text(0), "");
-  EXPECT_EQ(materials->topLevelItem(5)->data(0, Qt::UserRole).toInt(), -1);
   materials->setCurrentItem(materials->topLevelItem(0));
   Click(u"删除材料按钮");
   Type(Find<QLineEdit>(u"过滤等级框"), "abc");
@@ -1043,7 +1041,7 @@ TEST_F(SettingsListsWindowTest, MaterialAndFilterTablesRoundTrip) {
   Click(u"修改参数按钮");
   Save();
   EXPECT_EQ(session->settings.material_collection.ToString(),
-            ParseJson(R"([[4242,false,3],[7,true,1],[7,false,12],[7,false,12],[-1,false,12]])")
+            ParseJson(R"([[4242,false,3],[7,true,1],[7,false,12],[7,false,12]])")
                 .ToString());
   EXPECT_EQ(session->settings.scroll_sell_rules.Member("1").ToString(),
             ParseJson("[false,0]").ToString());

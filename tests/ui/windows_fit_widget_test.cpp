@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QTextLayout>
 #include <QTextOption>
+#include <QToolBar>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -35,6 +36,8 @@
 #include "login/account_manager_window.h"
 #include "login/login_browser_window.h"
 #include "login/proxy_window.h"
+#include "login/server_list.h"
+#include "platform/file_io.h"
 #include "platform/jpeg_decoder.h"
 #include "platform/json.h"
 #include "platform/run_directory.h"
@@ -239,16 +242,31 @@ TEST_P(WindowsFitTest, SettingsWindowEveryPageWithAnAccount) {
   Expect(window, QStringLiteral("settings window"));
 }
 
-TEST_P(WindowsFitTest, AccountManagerWithItsCaptchaPanel) {
+TEST_P(WindowsFitTest, AccountManagerWithItsPanels) {
+  // A portal's servers as its refresh writes them, the longest name among them.
+  ASSERT_TRUE(WriteFileAtomically(
+      ServerFilePath(), Gbk(u"[Web]\r\nName=QQ空间|要玩网|\r\n[Server]\r\n"
+                            u"QQ空间=双线1区[1]|电信-25区 仙缘(New)[25]|网通-3区 天庭[3]|\r\n")));
   QPointer<AccountManagerWindow> window = new AccountManagerWindow;
   window->OnAccountManagerCreated();
+  auto* operators = window->findChild<QComboBox*>(Q(u"运营商组合框"));
+  ASSERT_NE(operators, nullptr);
+  operators->setCurrentIndex(0);
+  auto* servers = window->findChild<QComboBox*>(Q(u"服务器组合框"));
+  ASSERT_NE(servers, nullptr);
+  ASSERT_EQ(servers->count(), 3);
+  servers->setCurrentIndex(1);
+  window->OnAddAccount();
+  // The panel comes up over the list and the log on purpose.
+  Expect(window, QStringLiteral("account manager, its panel"), {Q(u"帐号管理框")});
   DecodedImage picture;
   picture.width = 60;
   picture.height = 20;
   picture.rgb.assign(60 * 20 * 3, '\x7f');
   window->ShowCaptcha(picture);
-  // The captcha panel comes up over the list and the log on purpose.
-  Expect(window, QStringLiteral("account manager"), {Q(u"验证码外形框")});
+  // The captcha panel comes up over the list, the log and the account panel on purpose; the
+  // account panel over the list and the log.
+  Expect(window, QStringLiteral("account manager"), {Q(u"验证码外形框"), Q(u"帐号管理框")});
   delete window;
 }
 
@@ -281,7 +299,8 @@ INSTANTIATE_TEST_SUITE_P(Fonts, WindowsFitTest,
                          });
 
 // The check itself: a planted overlap, a cut text, a narrow combo box, a control through a
-// group's frame and a tab bar too short are each reported; a sound form is not.
+// group's frame, a box off its caption's line, a tool bar's button left out and a tab bar too
+// short are each reported; a sound form is not.
 TEST(LayoutCheckTest, ReportsWhatDoesNotFit) {
   ASSERT_TRUE(UseFontFamily(Q(kSetupFontFamily)))
       << "the font family is missing: scripts/setup installs it (fonts-wqy-microhei)";
@@ -310,13 +329,55 @@ TEST(LayoutCheckTest, ReportsWhatDoesNotFit) {
        },
        "form/group/combo: the longest item and the arrow need"},
       {"through the title",
-       [](QWidget& form) { form.findChild<QLabel*>(QStringLiteral("label"))->move(10, 2); },
+       [](QWidget& form) {
+         form.findChild<QLabel*>(QStringLiteral("label"))->move(10, 2);
+         // Its box stays out of it: off the moved caption's line is not the fault planted here.
+         form.findChild<QComboBox*>(QStringLiteral("combo"))->hide();
+       },
        "form/group/label: outside its parent's contents"},
       {"cut label",
        [](QWidget& form) {
          form.findChild<QLabel*>(QStringLiteral("label"))->setText(Q(u"血量小于等于多少万时开始"));
        },
        "form/group/label: the text needs"},
+      {"caption off its box's line",
+       [](QWidget& form) {
+         auto* combo = form.findChild<QComboBox*>(QStringLiteral("combo"));
+         combo->move(combo->x(), combo->y() + 14);
+       },
+       "form/group/combo: off the lines of its caption label"},
+      {"box on the blank line of its caption",
+       [](QWidget& form) {
+         auto* label = form.findChild<QLabel*>(QStringLiteral("label"));
+         const int line = label->fontMetrics().lineSpacing();
+         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+         label->setText(Q(u"热键：\n\n图标："));
+         label->resize(label->width(), 3 * line + 4);
+         auto* combo = form.findChild<QComboBox*>(QStringLiteral("combo"));
+         combo->move(combo->x(), label->y() + line * 3 / 2 - combo->height() / 2);
+       },
+       "form/group/combo: off the lines of its caption label"},
+      {"box on the second line of its caption",
+       [](QWidget& form) {
+         auto* label = form.findChild<QLabel*>(QStringLiteral("label"));
+         const int line = label->fontMetrics().lineSpacing();
+         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+         label->setText(Q(u"热键：\n\n图标："));
+         label->resize(label->width(), 3 * line + 4);
+         auto* combo = form.findChild<QComboBox*>(QStringLiteral("combo"));
+         combo->move(combo->x(), label->y() + line * 5 / 2 - combo->height() / 2);
+       },
+       nullptr},
+      {"tool bar with a button left out",
+       [](QWidget& form) {
+         auto* bar = new QToolBar(&form);
+         bar->setObjectName(QStringLiteral("bar"));
+         bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+         for (const char16_t* t : {u"后退", u"前进", u"停止", u"刷新", u"主页", u"搜索"})
+           bar->addAction(Q(t));
+         bar->setGeometry(220, 150, 100, 28);
+       },
+       "form/bar: the button "},
       {"scrolled tabs",
        [](QWidget& form) {
          auto* tabs = form.findChild<QTabWidget*>();
