@@ -216,7 +216,7 @@ void WorkAccountInPass(AccountSession& session) {
   if (row == 0) return;
 
   if (RowState(row) == kRunStateDisconnected) {
-    if (!session.settings.auto_reconnect) return;
+    if (!ReconnectsOnItsOwn(session)) return;
     if (ReconnectAccount(session) && !ref.Gone()) GiveBackRunState(session);
     return;
   }

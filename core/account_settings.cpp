@@ -167,6 +167,7 @@ void LoadAccountSettings(AccountSession& session) {
   // Only F1..F12 are offered; anything else in a hand-edited file means none.
   if (g_app.hotkey_index < 0 || g_app.hotkey_index > 12) g_app.hotkey_index = 0;
   g_app.hide_tray_icon = file.GetString(kHotKeySection, "图标", kFalse) == kTrue ? 1 : 0;
+  g_app.hotkey_set = 1;
   // With no key named, an earlier account's hot key stays registered.
   if (g_app.hotkey_index > 0) {
     if (g_app.hotkey_id != 0) UnregisterHotKey(g_app.hotkey_id);
@@ -187,8 +188,12 @@ void ReadAccountSettingsFile(const AccountSession& session, AccountSettings& set
 int32_t SaveAccountSettings(AccountSession& session) {
   QDir().mkpath(RunDirPath({"脚本"}));
   ProfileFile file(AccountSettingsFilePath(session));
-  file.Set(kHotKeySection, "KEY", std::to_string(g_app.hotkey_index));
-  file.Set(kHotKeySection, "图标", g_app.hide_tray_icon ? kTrue : kFalse);
+  // A hot key this run never set (no settings file loaded, no 设置 pressed) is not the user's:
+  // the file keeps the one it names.
+  if (g_app.hotkey_set || !file.Get(kHotKeySection, "KEY"))
+    file.Set(kHotKeySection, "KEY", std::to_string(g_app.hotkey_index));
+  if (g_app.hotkey_set || !file.Get(kHotKeySection, "图标"))
+    file.Set(kHotKeySection, "图标", g_app.hide_tray_icon ? kTrue : kFalse);
   for (const AccountSettingKey& k : AccountSettingKeys(session.settings)) {
     if (k.number && k.is_switch) {
       file.Set(kBasicSection, k.key, *k.number ? kTrue : kFalse);

@@ -132,7 +132,7 @@ void LoadAccountSettings(AccountSession& session);
 void ReadAccountSettingsFile(const AccountSession& session, AccountSettings& settings);
 // The "自动重连" switch as the session's settings file holds it now (default on).
 int32_t ReadAutoReconnectSetting(const AccountSession& session);
-// Writes the hot-key values of g_app and every setting of the session to its settings file,
-// creating the folder "脚本" when missing. Returns 1 when the file was written, else 0 (the old
-// file stays as it was).
+// Writes the hot-key values of g_app (once this run has set them, g_app.hotkey_set) and every
+// setting of the session to its settings file, creating the folder "脚本" when missing. Returns
+// 1 when the file was written, else 0 (the old file stays as it was).
 int32_t SaveAccountSettings(AccountSession& session);

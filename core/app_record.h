@@ -18,6 +18,9 @@ struct AppRecord {
   int32_t hotkey_index = 0;    // 0 none, n = function key Fn
   int32_t hotkey_id = 0;       // id of the registered hot key, 0 while none is registered
   int32_t hide_tray_icon = 0;  // 1: no tray icon while the hot key keeps the window hidden
+  // 1 once this run took the three above from a settings file or the hot-key button; until then
+  // they are no one's choice, and a save leaves the file's own.
+  int32_t hotkey_set = 0;
   std::string ad_kind;         // sent with the advertisement request
 };
 

@@ -55,6 +55,7 @@ void OnHotKeySetButton(const std::shared_ptr<AccountSession>& session, int32_t i
   }
   g_app.hotkey_index = index;
   g_app.hide_tray_icon = hide_tray_icon ? 1 : 0;
+  g_app.hotkey_set = 1;
   QDir().mkpath(RunDirPath({"脚本"}));
   ProfileFile file(AccountSettingsFilePath(*session));
   file.Set("热键", "KEY", std::to_string(g_app.hotkey_index));

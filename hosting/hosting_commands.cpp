@@ -86,11 +86,10 @@ void OnHostingMenu(AccountSession* session) {
   const int32_t row = IndexOfSession(*session);
   if (ref.Gone() || row == 0) return;
   SetRowState(row, kRunStateHosted);
-  session->settings.auto_reconnect = 0;
+  // The hosting server plays the account now: its link here goes, and with it every request
+  // (the day's blocks wait for the link "重进游戏" opens once the account is taken back). The
+  // row's state keeps the account from reconnecting; its "掉线重连" stays the user's.
   DetachGameSocket(*session);
-  // The link takes no requests while the hosting server has the account: the day's blocks
-  // wait for the link that "重进游戏" opens after the account is taken back.
-  session->connection.link_state = "offline";
 }
 
 void OnStopHostingMenu(AccountSession* session) {
@@ -103,6 +102,4 @@ void OnStopHostingMenu(AccountSession* session) {
   const int32_t row = IndexOfSession(*session);
   if (ref.Gone() || row == 0 || RowState(row) != kRunStateHosted) return;
   SetRowState(row, kRunStateStopped);
-  // The hand-over switched reconnecting off in memory only: the account's own setting is back.
-  session->settings.auto_reconnect = ReadAutoReconnectSetting(*session);
 }

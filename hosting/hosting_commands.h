@@ -3,10 +3,10 @@
 // take it back ("off"), with the checks in front of them. Every box is titled "提示".
 //
 // A handed-over account's row reads "离线托管": its own game link is closed (by us, so no
-// reconnect follows), its link state is "offline" and its auto-reconnect switch is off in
-// memory, so that this program and the hosting server do not take the account from each other.
-// "停止托管" makes the row "停止工作" again and reads the auto-reconnect switch from the account's
-// settings file; "重进游戏" brings the account back into the game.
+// reconnect follows), and its row's state keeps it from reconnecting, so that this program and
+// the hosting server do not take the account from each other; its "掉线重连" setting is left as
+// the user set it. "停止托管" makes the row "停止工作" again; "重进游戏" brings the account back
+// into the game.
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -123,6 +123,15 @@ void OnGameSocketClosed(AccountSession& session) {
   ReconnectAfterClose(key);
 }
 
+bool ReconnectsOnItsOwn(const AccountSession& session) {
+  if (!session.settings.auto_reconnect) return false;
+  const int32_t row = IndexOfSession(session);
+  if (row == 0) return true;
+  const std::string state = RowState(row);
+  if (state == kRunStateHosted) return false;
+  return !(state == kRunStateDisconnected && session.state_before_close == kRunStateHosted);
+}
+
 void ReconnectAfterClose(std::string_view key) {
   const int32_t n = FindSessionByName(key);
   if (n == 0) return;
@@ -133,7 +142,7 @@ void ReconnectAfterClose(std::string_view key) {
   // A second close before a reconnect succeeded must not forget what the row read before.
   if (RowState(n) != kRunStateDisconnected) session->state_before_close = RowState(n);
   SetRowState(n, kRunStateDisconnected);
-  if (!session->settings.auto_reconnect) return;
+  if (!ReconnectsOnItsOwn(*session)) return;
 
   const int32_t reconnected = ReconnectAccount(*session);
   if (session->removed || IsQuitting()) return;

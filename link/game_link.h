@@ -32,10 +32,15 @@ int32_t ConnectGame(AccountSession& session);
 // new link, not yet the account's) is only marked "offline".
 void OnGameSocketClosed(AccountSession& session);
 
-// The listed session of `key` lost its link: link state "offline" and its row "连接断开". With
-// its auto-reconnect setting it reconnects at once; success gives the row back the state it
-// had ("正常运行" for a row that was "连接断开" already), failure releases the socket and leaves
-// the row "连接断开". A close while the session's own reconnect runs only marks the link
+// Whether a lost link of the session is reconnected without the user asking: its "掉线重连"
+// setting is on and the account is not with the hosting server (its row reads "离线托管", or
+// "连接断开" after its link closed while it read so), which keeps the account in the game itself.
+bool ReconnectsOnItsOwn(const AccountSession& session);
+
+// The listed session of `key` lost its link: link state "offline" and its row "连接断开". When
+// it reconnects on its own (ReconnectsOnItsOwn) it reconnects at once; success gives the row
+// back the state it had ("正常运行" for a row that was "连接断开" already), failure releases the
+// socket and leaves the row "连接断开". A close while the session's own reconnect runs only marks the link
 // closed: that reconnect decides.
 void ReconnectAfterClose(std::string_view key);
 

@@ -190,6 +190,9 @@ int32_t ChosenData(const QComboBox* combo) {
   return combo->currentIndex() < 0 ? -1 : combo->currentData().toInt();
 }
 
+// The heroes-war buff is saved as the chosen item's text.
+int32_t ChosenBuffLevel(const QComboBox* combo) { return NumberOf(combo->currentText()); }
+
 void ChooseData(QComboBox* combo, int32_t data) {
   const int i = combo->findData(data);
   if (i >= 0) combo->setCurrentIndex(i);
@@ -281,6 +284,18 @@ SettingsWindow::SettingsWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
   cancel_button_ = new QPushButton(Q(u"取消"), this);
   cancel_button_->setObjectName(Q(u"取消按钮"));
   connect(cancel_button_, &QPushButton::clicked, this, [this] { OnSettingsCancelButton(); });
+
+  // From its first change on, a choice box saves what it shows.
+  std::vector<QComboBox*> choice_boxes{heroes_war_buff_combo_};
+  for (const Binding& b : bindings_) {
+    if (b.rule == Rule::kPosition || b.rule == Rule::kData)
+      choice_boxes.push_back(static_cast<QComboBox*>(b.widget));
+  }
+  for (QComboBox* box : choice_boxes) {
+    connect(box, &QComboBox::currentIndexChanged, this, [this, box] {
+      std::erase_if(kept_choices_, [box](const KeptChoice& k) { return k.box == box; });
+    });
+  }
   Fit();
 }
 
@@ -770,6 +785,7 @@ void SettingsWindow::OnSettingsWindowCreated() {
   filling_ = false;
   FillMissionCombo();
   if (settings.main_mission_id > 0) ChooseData(mission_combo_, settings.main_mission_id);
+  KeepUnlistedChoices(settings);
   ShowShopCategoryGoods();
   Fit();
 }
@@ -841,6 +857,26 @@ void SettingsWindow::FillControls(const AccountSettings& s) {
   }
 }
 
+void SettingsWindow::KeepUnlistedChoices(const AccountSettings& s) {
+  kept_choices_.clear();
+  for (const Binding& b : bindings_) {
+    auto* box = static_cast<QComboBox*>(b.widget);
+    int32_t shown = 0;
+    if (b.rule == Rule::kPosition) {
+      shown = box->currentIndex() - b.offset;
+    } else if (b.rule == Rule::kData) {
+      shown = ChosenData(box);
+    } else {
+      continue;
+    }
+    if (shown != s.*b.number) kept_choices_.push_back({box, b.number, s.*b.number});
+  }
+  if (ChosenBuffLevel(heroes_war_buff_combo_) != s.heroes_war_buff_level) {
+    kept_choices_.push_back(
+        {heroes_war_buff_combo_, &AccountSettings::heroes_war_buff_level, s.heroes_war_buff_level});
+  }
+}
+
 void SettingsWindow::StoreControls(AccountSettings& s) const {
   for (const Binding& b : bindings_) {
     switch (b.rule) {
@@ -865,7 +901,7 @@ void SettingsWindow::StoreControls(AccountSettings& s) const {
         break;
     }
   }
-  s.heroes_war_buff_level = NumberOf(heroes_war_buff_combo_->currentText());
+  s.heroes_war_buff_level = ChosenBuffLevel(heroes_war_buff_combo_);
   s.main_mission_mode = single_mode_radio_->isChecked() ? 1 : 2;
   s.main_mission_use_highest = highest_radio_->isChecked() ? 1 : 0;
   for (int i = 0; i < mystery_list_->count(); ++i)
@@ -906,6 +942,8 @@ void SettingsWindow::StoreControls(AccountSettings& s) const {
                            std::to_string(row->data(0, Qt::UserRole).toInt()).c_str(), rule);
   }
   s.scroll_sell_rules = std::move(rules);
+
+  for (const KeptChoice& k : kept_choices_) s.*k.field = k.value;
 }
 
 void SettingsWindow::OnSettingsSaveButton() {

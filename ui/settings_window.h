@@ -92,9 +92,19 @@ class SettingsWindow : public QWidget {
                       int32_t AccountSettings::*field);
   QComboBox* Data(const char16_t* name, const char16_t* preset, int32_t AccountSettings::*field);
 
+  // A choice box whose list did not hold the field's value when the window was filled (a
+  // partner, research or town the account's lists or the game tables lack, a number outside
+  // the items): until the box changes, saving gives the field that value back.
+  struct KeptChoice {
+    QComboBox* box = nullptr;
+    int32_t AccountSettings::*field = nullptr;
+    int32_t value = 0;
+  };
+
   // Widens every control to its text and items, its group and the window with it.
   void Fit();
   void FillControls(const AccountSettings& settings);
+  void KeepUnlistedChoices(const AccountSettings& settings);
   void StoreControls(AccountSettings& settings) const;
   void SetMissionItems(const ChoiceList& items);
   // Destroys the window once no refill of it waits any more.
@@ -102,6 +112,7 @@ class SettingsWindow : public QWidget {
 
   std::weak_ptr<AccountSession> account_;
   std::vector<Binding> bindings_;
+  std::vector<KeptChoice> kept_choices_;
   bool filling_ = false;
   // Refills of the mission box: the newest one wins; waits still running keep the window alive.
   uint64_t mission_generation_ = 0;

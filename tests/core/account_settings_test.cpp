@@ -3,11 +3,14 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <functional>
 #include <set>
 
+#include "core/account_list.h"
 #include "core/account_session.h"
 #include "core/account_settings.h"
 #include "core/app_record.h"
+#include "core/hot_key_choice.h"
 #include "platform/file_io.h"
 #include "platform/profile_file.h"
 #include "platform/run_directory.h"
@@ -272,6 +275,50 @@ TEST_F(AccountSettingsTest, HotKeyFromTheFile) {
                                                        "register F3"}));
   EXPECT_EQ(g_app.hotkey_index, 3);
   EXPECT_EQ(g_app.hotkey_id, 0);
+}
+
+// "KEY" and "图标" are the program's hot key: a save writes them once this run has one (a settings
+// file loaded it or the hot-key button set it); before that the file keeps its own.
+TEST_F(AccountSettingsTest, HotKeyOfTheFileStaysUntilThisRunSetsOne) {
+  RecordingMessageBoxes boxes;
+  QDir().mkpath(RunDirPath({Gbk(u8"脚本")}));
+  AccountSession other;
+  other.account.server_id = 8;
+  other.connection.account_key = "20002";
+  session_.settings_loaded = true;
+  const std::string hot_key = Gbk(u8"热键");
+  const struct {
+    const char* name;
+    std::function<void(AccountSession& session, AccountSession& other)> run;
+    const char* key;
+    const char8_t* icon;
+  } cases[] = {
+      {"nothing set it", [](AccountSession&, AccountSession&) {}, "5", u8"真"},
+      {"another account's file loaded",
+       [](AccountSession&, AccountSession& other) { LoadAccountSettings(other); }, "0", u8"假"},
+      {"its own file loaded", [](AccountSession& s, AccountSession&) { LoadAccountSettings(s); },
+       "5", u8"真"},
+      {"the button on another account's window",
+       [](AccountSession&, AccountSession& other) {
+         AddSession(other);
+         OnHotKeySetButton(g_sessions.back(), 3, false);
+         ReleaseAllSessions();
+       },
+       "3", u8"假"},
+  };
+  for (const auto& c : cases) {
+    g_app = AppRecord();
+    ASSERT_TRUE(WriteProfileString(AccountSettingsFilePath(session_), hot_key, "KEY", "5"));
+    ASSERT_TRUE(
+        WriteProfileString(AccountSettingsFilePath(session_), hot_key, Gbk(u8"图标"), Gbk(u8"真")));
+    c.run(session_, other);
+    ASSERT_EQ(SaveAccountSettings(session_), 1) << c.name;
+    EXPECT_EQ(ReadProfileString(AccountSettingsFilePath(session_), hot_key, "KEY", ""), c.key)
+        << c.name;
+    EXPECT_EQ(ReadProfileString(AccountSettingsFilePath(session_), hot_key, Gbk(u8"图标"), ""),
+              Gbk(c.icon))
+        << c.name;
+  }
 }
 
 TEST_F(AccountSettingsTest, FileNames) {

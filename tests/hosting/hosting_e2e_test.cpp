@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -33,6 +35,7 @@
 #include "hosting/hosting_link.h"
 #include "hosting/hosting_replies.h"
 #include "hosting/hosting_servers.h"
+#include "link/game_link.h"
 #include "login/account_file.h"
 #include "platform/game_socket.h"
 #include "platform/profile_file.h"
@@ -47,6 +50,7 @@
 #include "tests/support/test_support.h"
 #include "tests/support/wait_countdown_ticker.h"
 #include "ui/main_window.h"
+#include "ui/settings_window.h"
 #include "ui/start_up.h"
 #include "ui/widget_message_box.h"
 
@@ -340,7 +344,6 @@ TEST_F(HostingTest, HandedOverAccountLeavesTheGameUntilTakenBack) {
   EXPECT_EQ(peer_.Requests()[0].command, "login2");
   EXPECT_EQ(RowState(1), kRunStateHosted);
   EXPECT_EQ(button_, std::vector<bool>{false});
-  EXPECT_EQ(session_->settings.auto_reconnect, 0);
   EXPECT_TRUE(WaitPumpingUntil([&] { return game_->OpenConnectionCount() == 0; }, 5000));
 
   // Neither the keep-alive nor the automation takes the account back.
@@ -372,7 +375,7 @@ TEST_F(HostingTest, HandedOverAccountLeavesTheGameUntilTakenBack) {
 
 // A handed-over account's link takes no requests: the first pass after 01:00 leaves the day's
 // reset for later, and once the account is taken back and has re-entered the game the same day,
-// the next pass sends it (not a start before that). Taking the account back gives it its "掉线重连" setting from its file.
+// the next pass sends it (not a start before that).
 TEST_F(HostingTest, HostedAccountGetsTheDaysResetOnceBackInTheGame) {
   constexpr int64_t kDay = 20000;
   auto at = [](int hour, int minute) { return GameDayStart(kDay) + hour * 3600 + minute * 60; };
@@ -391,8 +394,6 @@ TEST_F(HostingTest, HostedAccountGetsTheDaysResetOnceBackInTheGame) {
   session_->connection.server_time = at(0, 58);
   session_->last_reset_day = ResetDayAt(at(0, 58));
   session_->last_noon_day = NoonDayAt(at(0, 58));
-  ASSERT_EQ(SaveAccountSettings(*session_), 1);  // "自动重连" on
-  session_->settings.auto_reconnect = 0;         // what memory said before is not what counts
   auto pass = [] {
     RunAutomationCycle();
     return WaitPumpingUntil([] { return !AutomationPassRunning(); }, 20000);
@@ -401,7 +402,6 @@ TEST_F(HostingTest, HostedAccountGetsTheDaysResetOnceBackInTheGame) {
   OnHostingMenu(*session_);
   ASSERT_TRUE(peer_.WaitForRequests(1));
   ASSERT_EQ(RowState(1), kRunStateHosted);
-  EXPECT_EQ(session_->connection.link_state, "offline");
   session_->connection.server_time = at(1, 2);
   ASSERT_TRUE(pass());
   EXPECT_EQ(game_->CountOf("Mod_WorldBoss_Base", "get_world_boss_list"), 0);
@@ -409,7 +409,6 @@ TEST_F(HostingTest, HostedAccountGetsTheDaysResetOnceBackInTheGame) {
   OnStopHostingMenu(*session_);
   ASSERT_TRUE(peer_.WaitForRequests(2));
   ASSERT_EQ(RowState(1), kRunStateStopped);
-  EXPECT_EQ(session_->settings.auto_reconnect, 1);
   // Started before it re-entered the game: still no socket, so the reset waits.
   StartWork(*session_);
   ASSERT_EQ(RowState(1), kRunStateRunning);
@@ -432,6 +431,59 @@ TEST_F(HostingTest, HostedAccountGetsTheDaysResetOnceBackInTheGame) {
 
   g_policy_port = old_policy_port;
   CycleRoutines() = saved;
+}
+
+// The hand-over leaves the user's "掉线重连" as it is: the settings window shows it and saves it
+// while the account is hosted, and "停止托管" finds it unchanged. What keeps a hosted account from
+// reconnecting is its row's state: a close that still reaches it, and the passes after, leave it
+// with the hosting server.
+TEST_F(HostingTest, HandOverLeavesTheReconnectSettingToTheUser) {
+  WaitCountdownTicker ticker(20);
+  HttpTestServer http;
+  http.Handle("", "/game", [this](const HttpTestRequest&) {
+    return HttpTestResponse::Text(QqGamePageText(game_->GamePort()));
+  });
+  const int old_policy_port = std::exchange(g_policy_port, game_->PolicyPort());
+  session_->connection.game_url = http.Url("/game");
+  ASSERT_EQ(SaveAccountSettings(*session_), 1);
+  session_->settings_loaded = true;  // as the login leaves it
+  const std::string reconnect = Gbk(u8"自动重连");
+  auto in_file = [&] {
+    return ReadProfileString(AccountSettingsFilePath(*session_), Gbk(u8"基本设置"), reconnect, "");
+  };
+
+  OnHostingMenu(*session_);
+  ASSERT_TRUE(peer_.WaitForRequests(1));
+  ASSERT_EQ(RowState(1), kRunStateHosted);
+  EXPECT_EQ(session_->settings.auto_reconnect, 1);
+
+  g_selected_account = 1;
+  ShowSettingsWindow(nullptr);
+  QPointer<SettingsWindow> window = CurrentSettingsWindow();
+  ASSERT_TRUE(window);
+  EXPECT_TRUE(window->findChild<QCheckBox*>(QStringLiteral(u"重连框"))->isChecked());
+  window->OnSettingsSaveButton();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(in_file(), Gbk(u8"真"));
+
+  OnStopHostingMenu(*session_);
+  ASSERT_TRUE(peer_.WaitForRequests(2));
+  ASSERT_EQ(RowState(1), kRunStateStopped);
+  EXPECT_EQ(session_->settings.auto_reconnect, 1);
+  EXPECT_EQ(in_file(), Gbk(u8"真"));
+
+  // Handed over again: a close of its link, and a pass, do not take the account back.
+  OnHostingMenu(*session_);
+  ASSERT_TRUE(peer_.WaitForRequests(3));
+  ASSERT_EQ(RowState(1), kRunStateHosted);
+  ReconnectAfterClose("10001");
+  RunAutomationCycle();
+  EXPECT_TRUE(WaitPumpingUntil([] { return !AutomationPassRunning(); }, 20000));
+  WaitPumping(300);
+  EXPECT_EQ(game_->ConnectionCount(), 1);
+  EXPECT_TRUE(http.Requests().empty());
+  EXPECT_EQ(session_->settings.auto_reconnect, 1);
+  g_policy_port = old_policy_port;
 }
 
 TEST_F(HostingTest, ConfirmationThatOutlivesItsAccountSendsNothing) {

@@ -25,6 +25,7 @@
 #include <climits>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@
 #include "core/app_record.h"
 #include "core/hot_key_choice.h"
 #include "core/game_data.h"
+#include "platform/file_io.h"
 #include "platform/json.h"
 #include "platform/profile_file.h"
 #include "platform/run_directory.h"
@@ -63,6 +65,7 @@ class SettingsWindowTest : public ::testing::Test {
     g_app.hotkey_index = 0;
     g_app.hotkey_id = 0;
     g_app.hide_tray_icon = 0;
+    g_app.hotkey_set = 0;
   }
   ~SettingsWindowTest() override {
     delete CurrentSettingsWindow();
@@ -445,8 +448,9 @@ TEST_F(SettingsWindowTest, EveryKindOfControlShowsAndSavesItsField) {
       {u"经验树品质框", [](S& s) { s.exp_tree_seed_quality = 5; }, Q(u"神话"),
        choose(u"经验树品质框", u"普通"), number(&S::exp_tree_seed_quality), "1", "经验树品质",
        "1"},
+      // A value the items lack is shown as near as they go and kept unless the box is changed.
       {u"群英战鼓舞框", [](S& s) { s.heroes_war_buff_level = 25; }, "20", nullptr,
-       number(&S::heroes_war_buff_level), "20", "群英战鼓舞战力", "20"},
+       number(&S::heroes_war_buff_level), "25", "群英战鼓舞战力", "25"},
       {u"群英战鼓舞框", [](S& s) { s.heroes_war_buff_level = 25; }, "20",
        choose(u"群英战鼓舞框", u"50"), number(&S::heroes_war_buff_level), "50", "群英战鼓舞战力",
        "50"},
@@ -454,6 +458,12 @@ TEST_F(SettingsWindowTest, EveryKindOfControlShowsAndSavesItsField) {
        choose(u"六道出售框", u"蓝紫灵件"), number(&S::tower_sell_mode), "2", "六道出售", "2"},
       {u"改运列框", [](S& s) { s.roll_cake_target_face = 11; }, Q(u"吉星高照"),
        choose(u"改运列框", u"平安"), number(&S::roll_cake_target_face), "1", "吉星高照改运", "1"},
+      {u"改运列框", [](S& s) { s.roll_cake_target_face = 15; }, "", nullptr,
+       number(&S::roll_cake_target_face), "15", "吉星高照改运", "15"},
+      {u"改运列框", [](S& s) { s.roll_cake_target_face = 15; }, "", choose(u"改运列框", u"平安"),
+       number(&S::roll_cake_target_face), "1", "吉星高照改运", "1"},
+      {u"拦经使者框", [](S& s) { s.rob_bible_envoy = 9; }, "", nullptr,
+       number(&S::rob_bible_envoy), "9", "拦经使者", "9"},
       {u"重连框", [](S& s) { s.auto_reconnect = 0; }, "0", click(u"重连框"),
        number(&S::auto_reconnect), "1", "自动重连", "真"},
       {u"六道卡25框", [](S& s) { s.tower_hold_at_layer_25 = 1; }, "1", click(u"六道卡25框"),
@@ -685,6 +695,7 @@ TEST_F(SettingsWindowTest, TheCategoryTicksBindOneByOne) {
 TEST_F(SettingsWindowTest, TheHotKeyControlsShowTheProgramsValuesAndOnlyItsButtonSetsThem) {
   g_app.hotkey_index = 3;
   g_app.hide_tray_icon = 1;
+  g_app.hotkey_set = 1;  // as a login's load of a settings file leaves it
   auto session = List("acc");
   Open();
   EXPECT_EQ(Find<QComboBox>(u"热键组合框")->currentText(), "F3");
@@ -878,14 +889,14 @@ TEST_F(SettingsListsWindowTest, DataChoicesShownAndSaved) {
     int32_t saved_first_town;
     int32_t saved_partner;
   } cases[] = {
-      // Mission 0 has no town: the fourth town and its first mission.
+      // Mission 0 has no town: the fourth town and its first mission are shown, 0 is kept.
       {[](AccountSettings& s) { s.main_mission_id = 0; s.exp_tree_partner = 3; }, u"D-√", u"d1",
-       u"pb-Lv.30", 401, 4, 3},
+       u"pb-Lv.30", 0, 4, 3},
       {[](AccountSettings& s) { s.main_mission_id = 502; s.hero_mission_first_town = 5; },
        u"E-×", u"e2", u"随机伙伴", 502, 5, 0},
-      // An unlisted partner and first town.
+      // An unlisted partner and first town are kept.
       {[](AccountSettings& s) { s.exp_tree_partner = 77; s.hero_mission_first_town = 1; },
-       u"D-√", u"d1", u"随机伙伴", 401, -1, 0},
+       u"D-√", u"d1", u"随机伙伴", 0, 1, 77},
   };
   for (const Case& c : cases) {
     ReleaseAllSessions();
@@ -902,6 +913,22 @@ TEST_F(SettingsListsWindowTest, DataChoicesShownAndSaved) {
     EXPECT_EQ(FileValue(*session, "英雄副本起始"), std::to_string(c.saved_first_town));
   }
 
+  // A box the user changes saves what it shows, whatever its list lacked before.
+  ReleaseAllSessions();
+  auto chosen = ListWithData("acc");
+  chosen->settings.exp_tree_partner = 77;
+  chosen->settings.main_mission_id = 0;
+  Open();
+  Choose(Find<QComboBox>(u"经验树伙伴框"), Q(u"pa-Lv.20"));
+  Choose(Find<QComboBox>(u"主线地图框"), Q(u"E-×"));
+  Save();
+  EXPECT_EQ(chosen->settings.exp_tree_partner, 2);
+  EXPECT_EQ(chosen->settings.main_mission_id, 501);
+  Open();
+  Choose(Find<QComboBox>(u"经验树伙伴框"), Q(u"随机伙伴"));
+  Save();
+  EXPECT_EQ(FileValue(*chosen, "经验树伙伴"), "0");
+
   // Choosing a town lists its missions; fewer than four towns choose none.
   ReleaseAllSessions();
   ListWithData("acc");
@@ -914,11 +941,13 @@ TEST_F(SettingsListsWindowTest, DataChoicesShownAndSaved) {
   Click(u"取消按钮");
   Flush();
   g_game_data.towns = ParseJson(R"({"1":[0,"A",0,1],"2":[0,"B",0,2]})");
+  g_sessions[0]->settings.main_mission_id = 502;
   Open();
   EXPECT_EQ(Find<QComboBox>(u"主线地图框")->currentIndex(), -1);
   EXPECT_EQ(Find<QComboBox>(u"主线图框")->count(), 0);
   Save();
-  EXPECT_EQ(g_sessions[0]->settings.main_mission_id, -1);
+  EXPECT_EQ(g_sessions[0]->settings.main_mission_id, 502);
+
 }
 
 TEST_F(SettingsListsWindowTest, TheGoodsOfTheTickedCategoriesAreListed) {
@@ -932,6 +961,83 @@ TEST_F(SettingsListsWindowTest, TheGoodsOfTheTickedCategoriesAreListed) {
   EXPECT_EQ(goods->toPlainText(), "");
   Find<QListWidget>(u"神秘列表框")->item(4)->setCheckState(Qt::Checked);
   EXPECT_EQ(goods->toPlainText(), "");
+}
+
+// Without the game data file, or before the login's data load, the partner, research and town
+// lists lack what the file holds; a save that changes nothing leaves the file as it was, the
+// hot key of a run that never set one included. The file is the one the window saved in an
+// earlier run that had the lists.
+TEST_F(SettingsListsWindowTest, UntouchedSaveLeavesTheFileAsItWas) {
+  FakeHotKeyRegistrar keys;
+  const GameData with_data = g_game_data;
+  const struct {
+    const char* name;
+    bool game_data;
+    bool loaded_by_login;  // else the window opens before the data load
+    bool defaults_only;
+  } cases[] = {
+      {"no game data file", false, true, false},
+      {"no game data file, before the data load", false, false, false},
+      {"before the data load", true, false, false},
+      {"defaults, no game data file", false, true, true},
+      {"defaults, before the data load", true, false, true},
+  };
+  for (const auto& c : cases) {
+    // The earlier run: the lists hold every value, F5 is the hot key, the tray icon hidden.
+    ReleaseAllSessions();
+    g_game_data = with_data;
+    auto session = ListWithData("acc");
+    RoleEntry fourth;
+    fourth.role_id = 4;
+    fourth.name = "pc";
+    session->roles.push_back(fourth);
+    if (!c.defaults_only) {
+      AccountSettings& s = session->settings;
+      s.exp_tree_partner = 3;
+      s.exp_tree_partner_2 = 2;
+      s.money_tree_partner = 4;
+      s.research_formation_id = 21;
+      s.research_attack_id = 22;
+      s.hero_mission_first_town = 5;
+      s.main_mission_id = 502;
+      s.main_mission_use_highest = 0;
+    }
+    g_app.hotkey_index = 5;
+    g_app.hide_tray_icon = 1;
+    g_app.hotkey_set = 1;
+    Open();
+    Save();
+    const std::optional<std::string> before = ReadFileBytes(AccountSettingsFilePath(*session));
+    ASSERT_TRUE(before) << c.name;
+    ASSERT_EQ(FileValue(*session, "KEY", "热键"), "5") << c.name;
+    ASSERT_EQ(FileValue(*session, "主线副本ID"), c.defaults_only ? "0" : "502") << c.name;
+    ASSERT_EQ(FileValue(*session, "英雄副本起始"), c.defaults_only ? "4" : "5") << c.name;
+    ASSERT_EQ(FileValue(*session, "发财树伙伴"), c.defaults_only ? "0" : "4") << c.name;
+
+    // This run.
+    g_app.hotkey_index = 0;
+    g_app.hide_tray_icon = 0;
+    g_app.hotkey_set = 0;
+    if (!c.game_data) g_game_data = GameData();
+    session->roles.clear();
+    session->research.clear();
+    session->player = PlayerInfo();
+    session->settings = AccountSettings();
+    session->settings_loaded = false;
+    if (c.loaded_by_login) LoadAccountSettings(*session);
+    boxes_.shown.clear();
+    Open();
+    Save();
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"保存完成！/64/提示"})) << c.name;
+    EXPECT_TRUE(ReadFileBytes(AccountSettingsFilePath(*session)) == before) << c.name;
+    for (const char* key : {"经验树伙伴", "经验树伙伴2", "发财树伙伴", "阵法类别", "攻法类别",
+                            "英雄副本起始", "主线副本ID"}) {
+      EXPECT_EQ(FileValue(*session, key), ProfileFile(AccountSettingsFilePath(*session), *before)
+                                              .GetString("基本设置", key, "<none>"))
+          << c.name << " " << key;
+    }
+    EXPECT_EQ(FileValue(*session, "KEY", "热键"), "5") << c.name;
+  }
 }
 
 TEST_F(SettingsWindowTest, TheBossEditorsWriteTheTaggedRow) {
