@@ -5,11 +5,12 @@
 namespace {
 
 bool IsLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
+bool IsFourByteSecond(unsigned char b) { return b >= 0x30 && b <= 0x39; }
 
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Whether needle matches text at i, character by character, so that a match cannot end in the
-// middle of a double-byte character of the text.
+// middle of a character of the text.
 bool MatchesAt(std::string_view text, size_t i, std::string_view needle, bool ignore_case) {
   size_t j = 0;
   while (j < needle.size()) {
@@ -27,21 +28,28 @@ bool MatchesAt(std::string_view text, size_t i, std::string_view needle, bool ig
   return true;
 }
 
-// Any byte outside the lead range ends a character, so only the run of lead-range bytes just
-// before `at` decides whether `at` is a boundary: they pair up from the start of the run. This
-// spares a walk from the start of the text on every call.
+// A byte that is neither in the lead range nor a digit always ends a character (a digit may be
+// the second byte of a four-byte one), so the walk to `at` starts after the last such byte
+// before it. This spares a walk from the start of the text on every call.
 size_t BoundaryAtOrAfter(std::string_view text, size_t at) {
-  size_t run_start = at;
-  while (run_start > 0 && IsLeadByte(static_cast<unsigned char>(text[run_start - 1]))) --run_start;
-  if ((at - run_start) % 2 == 0 || at >= text.size()) return at;
-  return at + 1;
+  if (at >= text.size()) return at;
+  size_t i = at;
+  while (i > 0 && (IsLeadByte(static_cast<unsigned char>(text[i - 1])) ||
+                   IsFourByteSecond(static_cast<unsigned char>(text[i - 1]))))
+    --i;
+  while (i < at) i += GbkCharLength(text, i);
+  return i;
 }
 
 }  // namespace
 
 size_t GbkCharLength(std::string_view text, size_t i) {
-  if (i + 1 < text.size() && IsLeadByte(static_cast<unsigned char>(text[i]))) return 2;
-  return 1;
+  if (i + 1 >= text.size() || !IsLeadByte(static_cast<unsigned char>(text[i]))) return 1;
+  if (i + 3 < text.size() && IsFourByteSecond(static_cast<unsigned char>(text[i + 1])) &&
+      IsLeadByte(static_cast<unsigned char>(text[i + 2])) &&
+      IsFourByteSecond(static_cast<unsigned char>(text[i + 3])))
+    return 4;
+  return 2;
 }
 
 size_t GbkFind(std::string_view text, std::string_view needle, size_t from, bool ignore_case) {
