@@ -145,50 +145,51 @@ void AppendUtf8(std::string& out, uint32_t cp) {
   }
 }
 
-// The code point of the character at text[i] and its length in bytes; {0, 0} when the bytes
-// there are not a character.
-struct Character {
-  uint32_t cp;
-  size_t size;
-};
-
-Character CharacterAt(const CodecTables& tables, std::string_view text, size_t i) {
-  const unsigned char b = static_cast<unsigned char>(text[i]);
-  if (b < 0x80) return {b, 1};
-  if (!IsLead(b) || i + 1 >= text.size()) return {0, 0};
-  const unsigned char t = static_cast<unsigned char>(text[i + 1]);
-  if (t >= 0x40 && t <= 0xFE) {
-    const uint32_t cp = tables.to_unicode[b - 0x81][t - 0x40];
-    return {cp, cp != 0 ? 2u : 0u};
-  }
-  if (!IsFourByteSecond(t) || i + 3 >= text.size()) return {0, 0};
+// The code point of the four-byte character at text[i] (its first two bytes already checked),
+// or 0 when the bytes there are none.
+uint32_t FourByteCharacterAt(const CodecTables& tables, std::string_view text, size_t i) {
+  if (i + 3 >= text.size()) return 0;
   const unsigned char b3 = static_cast<unsigned char>(text[i + 2]);
   const unsigned char b4 = static_cast<unsigned char>(text[i + 3]);
-  if (!IsLead(b3) || !IsFourByteSecond(b4)) return {0, 0};
-  const uint32_t index = FourByteIndex(b, t, b3, b4);
-  if (index < kFourByteBmpCount) {
-    const uint32_t cp = tables.four_byte_to_unicode[index];
-    return {cp, cp != 0 ? 4u : 0u};
-  }
+  if (!IsLead(b3) || !IsFourByteSecond(b4)) return 0;
+  const uint32_t index = FourByteIndex(static_cast<unsigned char>(text[i]),
+                                       static_cast<unsigned char>(text[i + 1]), b3, b4);
+  if (index < kFourByteBmpCount) return tables.four_byte_to_unicode[index];
   if (index >= kFourByteSupplementaryStart && index - kFourByteSupplementaryStart <= 0xFFFFF)
-    return {0x10000 + (index - kFourByteSupplementaryStart), 4};
-  return {0, 0};
+    return 0x10000 + (index - kFourByteSupplementaryStart);
+  return 0;
 }
 
-// Decodes the text character by character; anything that is not a character becomes '?' and
-// the next byte is read afresh.
-template <typename Sink>
-void ForEachCharacter(std::string_view text, Sink sink) {
+// Decodes the text character by character; anything that is not a character is handed to
+// `invalid`, which returns whether to go on, and the next byte is read afresh.
+template <typename Sink, typename Invalid>
+void ForEachCharacter(std::string_view text, Sink sink, Invalid invalid) {
   const CodecTables& tables = Tables();
-  for (size_t i = 0; i < text.size();) {
-    const Character c = CharacterAt(tables, text, i);
-    if (c.size == 0) {
-      sink('?');
-      ++i;
-    } else {
-      sink(c.cp);
-      i += c.size;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      sink(b);
+      continue;
     }
+    if (IsLead(b) && i + 1 < text.size()) {
+      const unsigned char t = static_cast<unsigned char>(text[i + 1]);
+      if (t >= 0x40 && t <= 0xFE) {
+        const uint32_t cp = tables.to_unicode[b - 0x81][t - 0x40];
+        if (cp != 0) {
+          sink(cp);
+          ++i;
+          continue;
+        }
+      } else if (IsFourByteSecond(t)) {
+        const uint32_t cp = FourByteCharacterAt(tables, text, i);
+        if (cp != 0) {
+          sink(cp);
+          i += 3;
+          continue;
+        }
+      }
+    }
+    if (!invalid()) return;
   }
 }
 
@@ -261,32 +262,36 @@ std::string WideToText(std::u16string_view utf16) {
 std::string TextToUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size() * 3 / 2);
-  ForEachCharacter(text, [&](uint32_t cp) { AppendUtf8(out, cp); });
+  const auto append = [&](uint32_t cp) { AppendUtf8(out, cp); };
+  ForEachCharacter(text, append, [&] {
+    append('?');
+    return true;
+  });
   return out;
 }
 
 std::u16string TextToWide(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
-  ForEachCharacter(text, [&](uint32_t cp) {
+  const auto append = [&](uint32_t cp) {
     if (cp < 0x10000) {
       out.push_back(static_cast<char16_t>(cp));
     } else {
       out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
       out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
     }
+  };
+  ForEachCharacter(text, append, [&] {
+    append('?');
+    return true;
   });
   return out;
 }
 
 bool IsGbkText(std::string_view text) {
-  const CodecTables& tables = Tables();
-  for (size_t i = 0; i < text.size();) {
-    const size_t n = CharacterAt(tables, text, i).size;
-    if (n == 0) return false;
-    i += n;
-  }
-  return true;
+  bool whole = true;
+  ForEachCharacter(text, [](uint32_t) {}, [&] { return whole = false; });
+  return whole;
 }
 
 QString TextToQString(std::string_view text) {
