@@ -7,6 +7,18 @@ namespace {
 bool IsLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
 bool IsFourByteSecond(unsigned char b) { return b >= 0x30 && b <= 0x39; }
 
+// Every walk below steps through it byte by byte, so it stays inline and decides the common
+// cases on the first two bytes.
+inline size_t CharLength(std::string_view text, size_t i) {
+  if (!IsLeadByte(static_cast<unsigned char>(text[i])) || i + 1 >= text.size()) return 1;
+  if (!IsFourByteSecond(static_cast<unsigned char>(text[i + 1])) || i + 3 >= text.size())
+    return 2;
+  return IsLeadByte(static_cast<unsigned char>(text[i + 2])) &&
+                 IsFourByteSecond(static_cast<unsigned char>(text[i + 3]))
+             ? 4
+             : 2;
+}
+
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Whether needle matches text at i, character by character, so that a match cannot end in the
@@ -14,8 +26,8 @@ char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - '
 bool MatchesAt(std::string_view text, size_t i, std::string_view needle, bool ignore_case) {
   size_t j = 0;
   while (j < needle.size()) {
-    size_t n = GbkCharLength(needle, j);
-    if (i + j >= text.size() || GbkCharLength(text, i + j) != n) return false;
+    size_t n = CharLength(needle, j);
+    if (i + j >= text.size() || CharLength(text, i + j) != n) return false;
     if (n == 1) {
       char a = text[i + j];
       char b = needle[j];
@@ -37,26 +49,19 @@ size_t BoundaryAtOrAfter(std::string_view text, size_t at) {
   while (i > 0 && (IsLeadByte(static_cast<unsigned char>(text[i - 1])) ||
                    IsFourByteSecond(static_cast<unsigned char>(text[i - 1]))))
     --i;
-  while (i < at) i += GbkCharLength(text, i);
+  while (i < at) i += CharLength(text, i);
   return i;
 }
 
 }  // namespace
 
-size_t GbkCharLength(std::string_view text, size_t i) {
-  if (i + 1 >= text.size() || !IsLeadByte(static_cast<unsigned char>(text[i]))) return 1;
-  if (i + 3 < text.size() && IsFourByteSecond(static_cast<unsigned char>(text[i + 1])) &&
-      IsLeadByte(static_cast<unsigned char>(text[i + 2])) &&
-      IsFourByteSecond(static_cast<unsigned char>(text[i + 3])))
-    return 4;
-  return 2;
-}
+size_t GbkCharLength(std::string_view text, size_t i) { return CharLength(text, i); }
 
 size_t GbkFind(std::string_view text, std::string_view needle, size_t from, bool ignore_case) {
   if (from > text.size()) return std::string_view::npos;
   size_t i = BoundaryAtOrAfter(text, from);
   if (needle.empty()) return i;
-  for (; i < text.size(); i += GbkCharLength(text, i)) {
+  for (; i < text.size(); i += CharLength(text, i)) {
     if (MatchesAt(text, i, needle, ignore_case)) return i;
   }
   return std::string_view::npos;
@@ -78,7 +83,7 @@ std::vector<std::string> GbkSplit(std::string_view text, std::string_view separa
       i += separator.size();
       start = i;
     } else {
-      i += GbkCharLength(text, i);
+      i += CharLength(text, i);
     }
   }
   pieces.emplace_back(text.substr(start));
