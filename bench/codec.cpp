@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 
 #include <random>
+#include <string>
+#include <vector>
 
 #include "core/byte_stream.h"
 #include "core/protocol.h"
@@ -82,6 +84,38 @@ void BM_DecodeCompressed2K(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(DecodeReply(payload));
 }
 BENCHMARK(BM_DecodeCompressed2K);
+
+// Short texts as replies carry them (names, town and item captions), both ways.
+const char* const kShortTexts[] = {"role123", "王小明", "双线12区", "神秘商店·黄金宝箱",
+                                   "送花玩家ABC", "经验树伙伴"};
+
+void BM_Utf8ToTextShort(benchmark::State& state) {
+  std::vector<std::string> texts;
+  for (const char* text : kShortTexts) texts.push_back(TextToUtf8(text));
+  for (auto _ : state) {
+    for (const std::string& text : texts) benchmark::DoNotOptimize(Utf8ToText(text));
+  }
+}
+BENCHMARK(BM_Utf8ToTextShort);
+
+void BM_TextToUtf8Short(benchmark::State& state) {
+  std::vector<std::string> texts;
+  for (const char* text : kShortTexts) texts.push_back(text);
+  for (auto _ : state) {
+    for (const std::string& text : texts) benchmark::DoNotOptimize(TextToUtf8(text));
+  }
+}
+BENCHMARK(BM_TextToUtf8Short);
+
+void BM_TextQStringRoundTrip(benchmark::State& state) {
+  std::vector<std::string> texts;
+  for (const char* text : kShortTexts) texts.push_back(text);
+  for (auto _ : state) {
+    for (const std::string& text : texts)
+      benchmark::DoNotOptimize(QStringToText(TextToQString(text)));
+  }
+}
+BENCHMARK(BM_TextQStringRoundTrip);
 
 }  // namespace
 

@@ -5,16 +5,29 @@
 namespace {
 
 bool IsLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
+bool IsFourByteSecond(unsigned char b) { return b >= 0x30 && b <= 0x39; }
+
+// Every walk below steps through it byte by byte, so it stays inline and decides the common
+// cases on the first two bytes.
+inline size_t CharLength(std::string_view text, size_t i) {
+  if (!IsLeadByte(static_cast<unsigned char>(text[i])) || i + 1 >= text.size()) return 1;
+  if (!IsFourByteSecond(static_cast<unsigned char>(text[i + 1])) || i + 3 >= text.size())
+    return 2;
+  return IsLeadByte(static_cast<unsigned char>(text[i + 2])) &&
+                 IsFourByteSecond(static_cast<unsigned char>(text[i + 3]))
+             ? 4
+             : 2;
+}
 
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Whether needle matches text at i, character by character, so that a match cannot end in the
-// middle of a double-byte character of the text.
+// middle of a character of the text.
 bool MatchesAt(std::string_view text, size_t i, std::string_view needle, bool ignore_case) {
   size_t j = 0;
   while (j < needle.size()) {
-    size_t n = GbkCharLength(needle, j);
-    if (i + j >= text.size() || GbkCharLength(text, i + j) != n) return false;
+    size_t n = CharLength(needle, j);
+    if (i + j >= text.size() || CharLength(text, i + j) != n) return false;
     if (n == 1) {
       char a = text[i + j];
       char b = needle[j];
@@ -27,28 +40,28 @@ bool MatchesAt(std::string_view text, size_t i, std::string_view needle, bool ig
   return true;
 }
 
-// Any byte outside the lead range ends a character, so only the run of lead-range bytes just
-// before `at` decides whether `at` is a boundary: they pair up from the start of the run. This
-// spares a walk from the start of the text on every call.
+// A byte that is neither in the lead range nor a digit always ends a character (a digit may be
+// the second byte of a four-byte one), so the walk to `at` starts after the last such byte
+// before it. This spares a walk from the start of the text on every call.
 size_t BoundaryAtOrAfter(std::string_view text, size_t at) {
-  size_t run_start = at;
-  while (run_start > 0 && IsLeadByte(static_cast<unsigned char>(text[run_start - 1]))) --run_start;
-  if ((at - run_start) % 2 == 0 || at >= text.size()) return at;
-  return at + 1;
+  if (at >= text.size()) return at;
+  size_t i = at;
+  while (i > 0 && (IsLeadByte(static_cast<unsigned char>(text[i - 1])) ||
+                   IsFourByteSecond(static_cast<unsigned char>(text[i - 1]))))
+    --i;
+  while (i < at) i += CharLength(text, i);
+  return i;
 }
 
 }  // namespace
 
-size_t GbkCharLength(std::string_view text, size_t i) {
-  if (i + 1 < text.size() && IsLeadByte(static_cast<unsigned char>(text[i]))) return 2;
-  return 1;
-}
+size_t GbkCharLength(std::string_view text, size_t i) { return CharLength(text, i); }
 
 size_t GbkFind(std::string_view text, std::string_view needle, size_t from, bool ignore_case) {
   if (from > text.size()) return std::string_view::npos;
   size_t i = BoundaryAtOrAfter(text, from);
   if (needle.empty()) return i;
-  for (; i < text.size(); i += GbkCharLength(text, i)) {
+  for (; i < text.size(); i += CharLength(text, i)) {
     if (MatchesAt(text, i, needle, ignore_case)) return i;
   }
   return std::string_view::npos;
@@ -70,7 +83,7 @@ std::vector<std::string> GbkSplit(std::string_view text, std::string_view separa
       i += separator.size();
       start = i;
     } else {
-      i += GbkCharLength(text, i);
+      i += CharLength(text, i);
     }
   }
   pieces.emplace_back(text.substr(start));

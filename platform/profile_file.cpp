@@ -20,16 +20,16 @@ std::string_view Trim(std::string_view s) {
 
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// ASCII letters that stand as characters fold; double-byte characters compare exactly (their
-// second byte may look like a letter).
+// ASCII letters that stand as characters fold; other characters compare exactly (the second
+// byte of a double-byte one may look like a letter).
 bool NamesEqual(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   size_t i = 0;
   while (i < a.size()) {
     size_t n = GbkCharLength(a, i);
     if (n != GbkCharLength(b, i)) return false;
-    if (n == 2) {
-      if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
+    if (n > 1) {
+      if (a.compare(i, n, b.substr(i, n)) != 0) return false;
     } else if (FoldAscii(a[i]) != FoldAscii(b[i])) {
       return false;
     }

@@ -161,7 +161,7 @@ void DebugToolWindow::OnDebugRequestButton() {
     ShowRequestFailed("帐号没有游戏服务器地址");
     return;
   }
-  // A character GBK lacks would go out as "?" in its place.
+  // A character the text cannot hold (a lone surrogate) would go out as "?" in its place.
   const QString typed = header_box_->toPlainText();
   const std::string arguments = QStringToText(typed);
   if (TextToQString(arguments) != typed) {

@@ -33,6 +33,7 @@ TEST_F(ProfileFileTest, ReadsTheWayTheSystemDoes) {
       "empty=\r\n"
       "no equals sign\r\n"
       "gbk=" + Gbk(u8"癩]值") + "\n"  // a lone LF ends a line too
+      "\x95\x32\x82\x37=rare\r\n"      // 𠀁: a four-byte name is matched whole
       "[main]\r\n"
       "other=in the second section of that name\r\n"
       "[" + Gbk(u8"基本设置") + "]\r\n" +
@@ -52,6 +53,8 @@ TEST_F(ProfileFileTest, ReadsTheWayTheSystemDoes) {
       {"Main", "empty", ""},
       {"Main", "no equals sign", std::nullopt},
       {"Main", "gbk", Gbk(u8"癩]值")},
+      {"Main", "\x95\x32\x82\x37", "rare"},
+      {"Main", "\x95\x32\x82\x36", std::nullopt},  // differs in the last byte only
       {"Main", "other", std::nullopt},            // only the first section of a name counts
       {"Main", "top", std::nullopt},              // lines before any section belong to none
       {Gbk(u8"基本设置"), Gbk(u8"自动重连"), Gbk(u8"真")},

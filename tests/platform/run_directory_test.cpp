@@ -46,6 +46,19 @@ TEST(FileNameFromText, NamesStayInsideTheirFolder) {
   for (const Case& c : cases) EXPECT_EQ(FileNameFromText(c.text), c.name) << c.text;
 }
 
+// A cut to the file system's length keeps whole characters: 😀 is 94 39 FC 36 in the text and
+// four bytes of UTF-8 in the name.
+TEST(FitFileName, CutsFourByteCharactersWhole) {
+  const std::string grin = "\x94\x39\xFC\x36";
+  const std::string tail = Gbk(u8"的挂机日志.log");  // 19 bytes of UTF-8
+  std::string nickname;
+  for (int i = 0; i < 70; ++i) nickname += grin;
+  // 255 - 2 - 19 = 234 bytes of room: 58 whole characters and 2 bytes to spare.
+  std::string kept;
+  for (int i = 0; i < 58; ++i) kept += grin;
+  EXPECT_EQ(ToHex(FitFileName("1_", nickname, tail)), ToHex("1_" + kept + tail));
+}
+
 TEST(RunDirPath, EveryNameStaysInsideTheRunDirectory) {
   ScopedRunDirectory dir;
   const QString root = QDir(dir.path()).canonicalPath();

@@ -20,7 +20,10 @@ TEST(TextCodec, Utf8ToTextTable) {
       {"empty", "", ""},
       {"ascii", "abc 123", "abc 123"},
       {"chinese", "\xE4\xB8\xAD", "\xD6\xD0"},
-      {"missing in gbk becomes ?", "a\xF0\x9F\x98\x80" "b", "a?b"},
+      {"beyond the BMP takes its four-byte form", "a\xF0\x9F\x98\x80" "b",
+       "a\x94\x39\xFC\x36" "b"},
+      {"surrogate half written as UTF-8", "\xED\xA0\x80", "???"},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80", "????"},
       {"invalid lead byte", "a\xFF" "b", "a?b"},
       {"truncated sequence keeps the rest", "\xE4\xB8" "xy", "??xy"},
       {"overlong form", "\xC0\xAF", "??"},
@@ -35,13 +38,23 @@ TEST(TextCodec, TextToUtf8Table) {
       {"chinese", "\xE4\xB8\xAD\xE6\x96\x87", "\xD6\xD0\xCE\xC4"},
       {"lone lead byte at the end", "a?", "a\x81"},
       {"invalid pair keeps the rest", "? b", "\x81\x20" "b"},
+      // Bytes in the shape of a four-byte character that are none: each byte is read afresh.
+      {"four-byte form cut short", "?0?", "\x81\x30\x81"},
+      {"third byte no lead byte", "?0 0", "\x81\x30\x20\x30"},
+      {"between the BMP and the planes", "?2?0", "\x84\x32\x81\x30"},
+      {"beyond U+10FFFF", "?2?6", "\xE3\x32\x9A\x36"},
+      {"last four-byte form", "?9?9", "\xFE\x39\xFE\x39"},
+      {"0x80 alone", "a?", "a\x80"},
   };
   for (const auto& c : cases) EXPECT_EQ(ToHex(TextToUtf8(c.gbk)), ToHex(c.utf8)) << c.name;
 }
 
 TEST(TextCodec, WideAndQString) {
   EXPECT_EQ(WideToText(u"中a"), "\xD6\xD0" "a");
-  EXPECT_EQ(WideToText(u"\U0001F600"), "?");
+  EXPECT_EQ(WideToText(u"\U0001F600"), "\x94\x39\xFC\x36");
+  // A surrogate without its partner is no character.
+  EXPECT_EQ(WideToText(std::u16string(u"\xD83D" u"a")), "?a");
+  EXPECT_EQ(WideToText(std::u16string(u"a\xDE00")), "a?");
   EXPECT_EQ(TextToWide("\xD6\xD0"), u"中");
   EXPECT_EQ(QStringToText(TextToQString("正常运行")), "正常运行");
   EXPECT_EQ(TextToQString("日志框"), QStringLiteral(u"日志框"));
@@ -59,6 +72,52 @@ TEST(TextCodec, IsGbkTextTable) {
       {"\x80", false},
       {"\xFF", false},
       {"\xD6\x7F", false},
+      {"a\x95\x32\x82\x36" "b", true},  // 𠀀
+      {"\x81\x30\x81\x30", true},       // U+0080
+      {"\x81\x30\x81", false},
+      {"\x84\x32\x81\x30", false},  // between the BMP and the planes
+      {"\xE3\x32\x9A\x36", false},  // beyond U+10FFFF
   };
   for (const auto& [text, gbk] : cases) EXPECT_EQ(IsGbkText(text), gbk) << ToHex(text);
 }
+
+// Texts with characters GBK lacks, in every direction. The bytes are those of
+// `iconv -f UTF-8 -t GB18030`.
+struct Gb18030Case {
+  const char* name;
+  std::u8string_view utf8;
+  const char* gb18030_hex;
+};
+
+class Gb18030RoundTrip : public ::testing::TestWithParam<Gb18030Case> {};
+
+TEST_P(Gb18030RoundTrip, EveryDirectionKeepsTheText) {
+  const Gb18030Case& c = GetParam();
+  const std::string utf8(c.utf8.begin(), c.utf8.end());
+  const std::string text = FromHex(c.gb18030_hex);
+  const QString qs = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+  EXPECT_EQ(ToHex(Utf8ToText(utf8)), ToHex(text));
+  EXPECT_EQ(ToHex(TextToUtf8(text)), ToHex(utf8));
+  EXPECT_EQ(ToHex(QStringToText(qs)), ToHex(text));
+  EXPECT_EQ(TextToQString(text), qs);
+  EXPECT_EQ(TextToWide(text), qs.toStdU16String());
+  EXPECT_TRUE(IsGbkText(text));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextCodec, Gb18030RoundTrip,
+    ::testing::Values(
+        Gb18030Case{"RareName", u8"王䶮😀", "CD F5 FE 9F 94 39 FC 36"},
+        Gb18030Case{"LatinPassword", u8"pässwörd€",
+                    "70 81 30 8A 31 73 73 77 81 30 8B 32 72 64 A2 E3"},
+        Gb18030Case{"TwoByteBeyondGbk", u8"䶮", "FE 9F"},
+        Gb18030Case{"SupplementaryIdeograph", u8"𠀀", "95 32 82 36"},
+        Gb18030Case{"Euro", u8"€", "A2 E3"},
+        Gb18030Case{"MixedWithGbkAndAscii", u8"中a䶮b😀,𠀀文", "D6 D0 61 FE 9F 62 94 39 FC 36 2C 95 32 82 36 CE C4"},
+        Gb18030Case{"FirstFourByte", u8"\u0080", "81 30 81 30"},
+        Gb18030Case{"CjkExtensionA", u8"㐀", "81 39 EE 39"},
+        Gb18030Case{"LastOfTheBmp", u8"\uFFFF", "84 31 A4 39"},
+        Gb18030Case{"FirstBeyondTheBmp", u8"\U00010000", "90 30 81 30"},
+        Gb18030Case{"LastCodePoint", u8"\U0010FFFF", "E3 32 9A 35"},
+        Gb18030Case{"PrivateUseTwoByte", u8"\uE000", "AA A1"}),
+    [](const ::testing::TestParamInfo<Gb18030Case>& info) { return info.param.name; });

@@ -297,6 +297,18 @@ TEST_F(DebugToolWindowE2eTest, ValidRequestReachesTheGame) {
   EXPECT_EQ(got[0].error, "");
 }
 
+// A character GBK lacks goes out in its own form, not as "?": 😀 is 94 39 FC 36 in the text.
+TEST_F(DebugToolWindowE2eTest, ACharacterGbkLacksReachesTheGameWhole) {
+  GoOnline();
+  Request(QStringLiteral("Mod_Chat_Base"), QStringLiteral("chat_with_players"),
+          Q(u"[1,'\U0001F600','','']"));
+  EXPECT_EQ(Shown(), Q(u"发送成功"));
+  ASSERT_TRUE(server_->WaitForRequest("Mod_Chat_Base", "chat_with_players"));
+  const std::vector<FakeRequest> got = server_->Requests();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(ToHex(got[0].values), ToHex("[1,\"\x94\x39\xFC\x36\",\"\",\"\"]"));
+}
+
 TEST_F(DebugToolWindowE2eTest, RequestsThatDoNotBuildSendNothing) {
   GoOnline();
   struct Case {
@@ -326,8 +338,6 @@ TEST_F(DebugToolWindowE2eTest, RequestsThatDoNotBuildSendNothing) {
       {"10,000 nested brackets", role, roles, QString(10000, '[') + QString(10000, ']'),
        u8"get_role_list：参数列表无法解析"},
       {"unclosed brackets", role, roles, QString(10000, '['), u8"get_role_list：参数列表无法解析"},
-      {"character GBK lacks", chat, say, Q(u"[1,'\U0001F600','','']"),
-       u8"参数列表含有GBK没有的字符"},
       {"lone surrogate", chat, say, "[1,'" + QString(QChar(0xD800)) + "','','']",
        u8"参数列表含有GBK没有的字符"},
       {"zero character", chat, say, "[1,'a" + QString(QChar(0)) + "b','','']",
