@@ -171,6 +171,11 @@ void ForEachCharacter(std::string_view text, Sink sink, Invalid invalid) {
       sink(b);
       continue;
     }
+    // Windows' GBK writes the euro sign as this one byte; files saved that way keep it.
+    if (b == 0x80) {
+      sink(0x20AC);
+      continue;
+    }
     if (IsLead(b) && i + 1 < text.size()) {
       const unsigned char t = static_cast<unsigned char>(text[i + 1]);
       if (t >= 0x40 && t <= 0xFE) {

@@ -44,7 +44,8 @@ TEST(TextCodec, TextToUtf8Table) {
       {"between the BMP and the planes", "?2?0", "\x84\x32\x81\x30"},
       {"beyond U+10FFFF", "?2?6", "\xE3\x32\x9A\x36"},
       {"last four-byte form", "?9?9", "\xFE\x39\xFE\x39"},
-      {"0x80 alone", "a?", "a\x80"},
+      // A file saved by Windows' GBK holds the euro sign as one byte.
+      {"0x80 alone is the euro sign", "a\xE2\x82\xAC", "a\x80"},
   };
   for (const auto& c : cases) EXPECT_EQ(ToHex(TextToUtf8(c.gbk)), ToHex(c.utf8)) << c.name;
 }
@@ -69,7 +70,7 @@ TEST(TextCodec, IsGbkTextTable) {
       {"a\x81", false},    // a lead byte at the end
       {"\x81\x20", false},
       {"\x81'", false},
-      {"\x80", false},
+      {"\x80", true},  // the euro sign of Windows' GBK
       {"\xFF", false},
       {"\xD6\x7F", false},
       {"a\x95\x32\x82\x36" "b", true},  // 𠀀
