@@ -320,12 +320,10 @@ void AccountManagerWindow::OnModifyAccount() {
     operator_box_->setCurrentIndex(op);
     LoadServers();
   }
-  // Account.txt keeps a new server's name without its "(New)".
-  const QString server_name = TextToQString(record.server_name);
+  // Account.txt keeps a server's name as the commit stored it, without its "(New)".
   for (int i = 0; i < server_box_->count(); ++i) {
-    QString item = server_box_->itemText(i);
-    if (item != server_name && item.endsWith(QStringLiteral("(New)"))) item.chop(5);
-    if (item == server_name) {
+    const std::string item = QStringToText(server_box_->itemText(i));
+    if (item == record.server_name || StoredServerName(item) == record.server_name) {
       server_box_->setCurrentIndex(i);
       break;
     }
