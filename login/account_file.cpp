@@ -227,10 +227,11 @@ int32_t SaveAccountFile() {
     MessageBox::Show(kAccountFileUnreadableText, "提示", MessageIcon::kInformation);
     return 0;
   }
-  if (WriteFileAtomically(AccountFilePath(),
-                          AccountFileText(g_account_records, g_unread_account_lines,
-                                          g_account_lines_as_read),
-                          FileAccess::kOwnerOnly)) {
+  const std::string text =
+      AccountFileText(g_account_records, g_unread_account_lines, g_account_lines_as_read);
+  if (WriteFileAtomically(AccountFilePath(), text, FileAccess::kOwnerOnly)) {
+    // The lines just written are the file's now: a later save keeps them, scrambles and all.
+    ParseAccountFileText(text, nullptr, &g_account_lines_as_read);
     return 1;
   }
   MessageBox::Show("帐号文件保存失败，请检查程序目录是否可写！", "提示", MessageIcon::kInformation);

@@ -122,10 +122,12 @@ class AccountFileTest : public ::testing::Test {
   void SetUp() override {
     g_account_records.clear();
     g_unread_account_lines.clear();
+    g_account_lines_as_read = AccountLinesAsRead();
   }
   void TearDown() override {
     g_account_records.clear();
     g_unread_account_lines.clear();
+    g_account_lines_as_read = AccountLinesAsRead();
   }
   QString FilePath() const { return RunDirPath({"Account.txt"}); }
   void WriteFile(const std::string& bytes) {
@@ -264,6 +266,22 @@ TEST_F(AccountFileTest, LinesNotChangedComeBackByteForByte) {
   changed.replace(changed.find(lines[2]), lines[2].size(), "QQ,S,1,1,noted,DI");
   changed.erase(mark.size(), lines[0].size() + 2);
   EXPECT_EQ(ReadFile(), changed + "QQ,S,1,1,added,oIvI\r\n");
+}
+
+// An account added in this run is scrambled once: the saves after its own keep its line.
+TEST_F(AccountFileTest, ALineSavedOnceStaysAsItWasSaved) {
+  ASSERT_EQ(LoadAccountFile(), 1);
+  g_account_records.push_back(Record("QQ", "S", 1, "first", "pw"));
+  {
+    FixedMasks masks({0});
+    ASSERT_EQ(SaveAccountFile(), 1);
+  }
+  const std::string first = ReadFile();
+  ASSERT_EQ(first, "QQ,S,1,1,first,oIvI\r\n");
+  g_account_records.push_back(Record("QQ", "S", 1, "second", "pw"));
+  FixedMasks masks({1});
+  ASSERT_EQ(SaveAccountFile(), 1);
+  EXPECT_EQ(ReadFile().substr(0, first.size()), first);
 }
 
 TEST_F(AccountFileTest, RoundTripIsByteExact) {
