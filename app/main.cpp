@@ -2,22 +2,12 @@
 #include <QTimer>
 
 #include "app/program_globals.h"
-#include "automation/automation_cycle.h"
-#include "automation/scheduling_timers.h"
+#include "app/program_start.h"
 #include "core/http_client.h"
-#include "link/game_link.h"
-#include "login/game_hand_over.h"
 #include "platform/browser_engine.h"
-#include "platform/qt_translations.h"
 #include "platform/wait_pumping.h"
-#include "replies/reply_routes.h"
-#include "ui/about_window.h"
-#include "ui/debug_tool_window.h"
 #include "ui/main_window.h"
-#include "ui/program_icon.h"
-#include "ui/settings_window.h"
 #include "ui/start_up.h"
-#include "ui/widget_message_box.h"
 
 namespace {
 
@@ -34,19 +24,7 @@ void BeginExit() { SetQuitting(true); }
 int main(int argc, char** argv) {
   PrepareBrowserEngine();
   QApplication app(argc, argv);
-  InstallQtTranslations();
-  QApplication::setWindowIcon(ProgramIcon());
-  InstallWidgetMessageBoxes();
-  if (!HoldRunDirectory()) return 1;
-  InitGlobals();
-  RegisterReplyDispatchers();
-  InstallGameLinkCloseHandler();
-  InstallGameLinkRoutines();
-  InstallSchedulingTimers();
-  InstallAutomation();
-  InstallSettingsWindow();
-  InstallAboutWindow();
-  InstallDebugWindow();
+  if (!StartProgram()) return 1;
   MainWindow window;
   window.show();
   QTimer::singleShot(0, &window, [&window] { OnMainWindowCreated(window); });

@@ -56,11 +56,23 @@ void FreeGlobals() {
 }
 
 bool HoldRunDirectory() {
-  auto lock = std::make_unique<RunDirectoryLock>();
-  if (lock->HeldElsewhere()) {
-    MessageBox::Show("程序已在运行，数据目录：" + QStringToText(RunDirectory()), "提示",
-                     MessageIcon::kWarning);
+  const std::string folder = QStringToText(RunDirectory());
+  // Without the folder nothing could be saved, and nothing would keep a second program out.
+  if (!MakeRunDirectory()) {
+    MessageBox::Show("数据目录无法创建：" + folder, "提示", MessageIcon::kWarning);
     return false;
+  }
+  auto lock = std::make_unique<RunDirectoryLock>();
+  switch (lock->outcome()) {
+    case RunDirectoryLock::Outcome::kHeld:
+    case RunDirectoryLock::Outcome::kReadOnlyFolder:
+      break;
+    case RunDirectoryLock::Outcome::kHeldElsewhere:
+      MessageBox::Show("程序已在运行，数据目录：" + folder, "提示", MessageIcon::kWarning);
+      return false;
+    case RunDirectoryLock::Outcome::kFailed:
+      MessageBox::Show("数据目录无法锁定：" + folder, "提示", MessageIcon::kWarning);
+      return false;
   }
   g_run_directory_lock = std::move(lock);
   return true;

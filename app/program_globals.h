@@ -9,7 +9,9 @@ void InitGlobals();
 // the other records, and lets go of the run directory. Nothing is sent; nothing is logged.
 void FreeGlobals();
 
-// Takes the run directory for this program until FreeGlobals; called before anything is written
-// there. When another running program holds it, a box says so and names the folder, and the
-// answer is false: this program ends and leaves the folder as it is.
+// Takes the run directory for this program until FreeGlobals, making it (with its parents) when
+// it is missing; called before anything is written there. A folder that is read-only is used
+// without a lock (nothing can be written there). When the folder cannot be made, another running
+// program holds it, or no lock can be made in it for another reason, a box says so and names the
+// folder, and the answer is false: this program ends and leaves the folder as it is.
 bool HoldRunDirectory();

@@ -45,18 +45,19 @@ pid_t TempFilePid(std::string_view entry, std::string_view name) {
 // A save killed between creating its temporary file and the rename leaves the file behind, as
 // big as the content. Only a file whose process is gone is removed: a live one may be in the
 // middle of its own save (EPERM means it lives under another user).
+bool LeftByDeadProcess(pid_t pid) {
+  return pid > 0 && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
 void RemoveDeadTempFiles(const QString& path) {
   const QFileInfo info(path);
   const QByteArray folder = QFile::encodeName(info.absolutePath());
   const QByteArray name = QFile::encodeName(info.fileName());
   DIR* dir = ::opendir(folder.constData());
   if (!dir) return;
-  const pid_t own = ::getpid();
   while (const dirent* entry = ::readdir(dir)) {
     const pid_t pid = TempFilePid(entry->d_name, std::string_view(name.constData(), name.size()));
-    if (pid <= 0 || pid == own) continue;
-    if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
-    ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    if (LeftByDeadProcess(pid)) ::unlinkat(::dirfd(dir), entry->d_name, 0);
   }
   ::closedir(dir);
 }
@@ -103,4 +104,19 @@ bool AppendToFile(const QString& path, std::string_view bytes) {
   if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
   qint64 written = file.write(bytes.data(), static_cast<qint64>(bytes.size()));
   return written == static_cast<qint64>(bytes.size());
+}
+
+void RemoveDeadTempFilesIn(const QString& folder) {
+  const QByteArray path = QFile::encodeName(folder);
+  DIR* dir = ::opendir(path.constData());
+  if (!dir) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name(entry->d_name);
+    const size_t infix = name.rfind(kTempInfix);
+    if (infix == 0 || infix == std::string_view::npos) continue;
+    if (LeftByDeadProcess(TempFilePid(name, name.substr(0, infix)))) {
+      ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+  }
+  ::closedir(dir);
 }

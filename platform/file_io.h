@@ -24,5 +24,8 @@ enum class FileAccess {
 bool WriteFileAtomically(const QString& path, std::string_view bytes,
                          FileAccess access = FileAccess::kKeepOrDefault);
 
+// The same for every file of the folder: each "<name>.tmp-<pid>" whose process is gone.
+void RemoveDeadTempFilesIn(const QString& folder);
+
 // Appends bytes at the end of a file, creating it when missing.
 bool AppendToFile(const QString& path, std::string_view bytes);

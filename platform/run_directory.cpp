@@ -2,9 +2,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QStandardPaths>
+
+#include <unistd.h>
 
 #include <vector>
 
@@ -23,6 +26,11 @@ QString RunDirectory() {
   QString dir = data + QStringLiteral("/velmora");
   QDir().mkpath(dir);
   return dir;
+}
+
+bool MakeRunDirectory() {
+  const QString dir = RunDirectory();
+  return QFileInfo(dir).isDir() || QDir().mkpath(dir);
 }
 
 QString FileNameFromText(std::string_view name) {
@@ -79,9 +87,22 @@ RunDirectoryLock::RunDirectoryLock()
   // Only a program that is gone lets go: the lock of one that has run for days still holds.
   lock_->setStaleLockTime(0);
   if (lock_->tryLock(0)) return;
-  // A folder where no lock can be made (read only) is used as before: no program can write
-  // over another's files there.
-  held_elsewhere_ = lock_->error() == QLockFile::LockFailedError;
+  switch (lock_->error()) {
+    case QLockFile::LockFailedError:
+      outcome_ = Outcome::kHeldElsewhere;
+      return;
+    case QLockFile::PermissionError: {
+      // Refused for want of rights, or a read-only file system; read-only only when what is
+      // in the folder can still be read.
+      const QByteArray dir = QFile::encodeName(RunDirectory());
+      outcome_ = ::access(dir.constData(), W_OK) != 0 && ::access(dir.constData(), R_OK | X_OK) == 0
+                     ? Outcome::kReadOnlyFolder
+                     : Outcome::kFailed;
+      return;
+    }
+    default:
+      outcome_ = Outcome::kFailed;
+  }
 }
 
 RunDirectoryLock::~RunDirectoryLock() = default;

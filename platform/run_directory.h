@@ -17,6 +17,10 @@ class QLockFile;
 // $XDG_DATA_HOME/velmora, created when missing.
 QString RunDirectory();
 
+// Makes the run directory, with its parents, when it is missing. False when there is no folder
+// there and none can be made (a regular file in the way, no rights).
+bool MakeRunDirectory();
+
 // One name of the system as one file-system name: converted to UTF-8, with "/", "\" and control
 // characters replaced by "_", and "", "." and ".." made harmless, so it can never name a folder
 // above the one it is joined to.
@@ -41,16 +45,28 @@ inline constexpr char kRunDirectoryLockName[] = ".velmora.lock";
 // that ended without letting go (killed, power lost) holds nothing.
 class RunDirectoryLock {
  public:
+  enum class Outcome {
+    kHeld,
+    // Another running program holds the folder: this one must write nothing there.
+    kHeldElsewhere,
+    // No file can be made in the folder, so no program can write over another's files there:
+    // it is used without a lock.
+    kReadOnlyFolder,
+    // No lock, for any other reason (no folder, a full disk, no rights to read the folder):
+    // two programs could run on it unseen.
+    kFailed,
+  };
+
   // Tries once, without waiting.
   RunDirectoryLock();
   ~RunDirectoryLock();
   RunDirectoryLock(const RunDirectoryLock&) = delete;
   RunDirectoryLock& operator=(const RunDirectoryLock&) = delete;
 
-  // Another running program holds the folder: this one must write nothing there.
-  bool HeldElsewhere() const { return held_elsewhere_; }
+  Outcome outcome() const { return outcome_; }
+  bool HeldElsewhere() const { return outcome_ == Outcome::kHeldElsewhere; }
 
  private:
   std::unique_ptr<QLockFile> lock_;
-  bool held_elsewhere_ = false;
+  Outcome outcome_ = Outcome::kHeld;
 };
