@@ -139,8 +139,9 @@ TEST(OneProgramPerFolder, SecondStartShowsItsBoxAndWritesNothingOnX11) {
   ASSERT_EQ(
       QProcess::execute(xdotool, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), box}), 0);
   ASSERT_EQ(QProcess::execute(xdotool, {QStringLiteral("key"), QStringLiteral("Return")}), 0);
-  ASSERT_TRUE(ServeEventsUntil([&] { return !second.running(); }));
+  ASSERT_TRUE(second.process().waitForFinished(kStartMs));
   EXPECT_EQ(second.process().exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.process().exitCode(), 1);
   EXPECT_EQ(Snapshot(home.path()), before);
   EXPECT_TRUE(first.running());
 
@@ -157,6 +158,36 @@ TEST(OneProgramPerFolder, SecondStartShowsItsBoxAndWritesNothingOnX11) {
   QString host, app;
   EXPECT_TRUE(QLockFile(lock_path).getLockInfo(&holder, &host, &app));
   EXPECT_EQ(holder, third.pid());
+}
+
+// A data folder that cannot be made: the box, then the end with status 1, and nothing made.
+TEST(OneProgramPerFolder, AFolderThatCannotBeMadeEndsTheStartOnX11) {
+  if (QGuiApplication::platformName() != QStringLiteral("xcb")) GTEST_SKIP() << "needs X11";
+  const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+  if (xdotool.isEmpty()) {
+    if (X11TestsRequired()) FAIL() << "xdotool is not installed (scripts/setup installs it)";
+    GTEST_SKIP() << "xdotool is not installed";
+  }
+  QTemporaryDir top;
+  {
+    QFile file(top.path() + QStringLiteral("/file"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("a regular file");
+  }
+  const auto before = Snapshot(top.path());
+
+  Program program(top.path() + QStringLiteral("/file/a/b"));
+  QString box;
+  ASSERT_TRUE(program.WaitForWindow(xdotool, QStringLiteral(u"提示"), &box))
+      << program.process().readAllStandardError().toStdString();
+  EXPECT_EQ(program.Windows(xdotool).count(QStringLiteral(u"Velmora-[大话神仙]辅助")), 0u);
+  ASSERT_EQ(
+      QProcess::execute(xdotool, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), box}), 0);
+  ASSERT_EQ(QProcess::execute(xdotool, {QStringLiteral("key"), QStringLiteral("Return")}), 0);
+  ASSERT_TRUE(program.process().waitForFinished(kStartMs));
+  EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.process().exitCode(), 1);
+  EXPECT_EQ(Snapshot(top.path()), before);
 }
 
 }  // namespace
