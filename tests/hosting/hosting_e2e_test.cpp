@@ -367,12 +367,25 @@ TEST_F(HostingTest, HandedOverAccountLeavesTheGameUntilTakenBack) {
   EXPECT_EQ(game_->ConnectionCount(), 1);
   EXPECT_EQ(RowState(1), kRunStateHosted);
 
-  for (void (*command)(AccountSession&) : {StartWork, PauseWork, StopWork}) {
+  // "重进游戏" too: a login here would put the account in the game beside the hosting server.
+  HttpTestServer http;
+  http.Handle("", "/game", [this](const HttpTestRequest&) {
+    return HttpTestResponse::Text(QqGamePageText(game_->GamePort()));
+  });
+  const int old_policy_port = std::exchange(g_policy_port, game_->PolicyPort());
+  session_->connection.game_url = http.Url("/game");
+  for (void (*command)(AccountSession&) : {StartWork, PauseWork, StopWork, ReenterGame}) {
     boxes_.shown.clear();
     command(*session_);
+    WaitPumping(100);
     EXPECT_EQ(BoxTexts(), Texts{"请先停止托管"});
     EXPECT_EQ(RowState(1), kRunStateHosted);
   }
+  EXPECT_TRUE(http.Requests().empty());
+  EXPECT_EQ(game_->ConnectionCount(), 1);
+  EXPECT_FALSE(session_->connection.socket);
+  g_policy_port = old_policy_port;
+  session_->connection.game_url = kGameUrl;
 
   boxes_.shown.clear();
   OnStopHostingMenu(*session_);
