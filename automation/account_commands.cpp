@@ -83,7 +83,8 @@ void RefreshAccount(AccountSession& session) {
 }
 
 void ReenterGame(AccountSession& session) {
-  if (!Listed(session)) return;
+  // The hosting server plays a hosted account: a login here would put it in the game twice.
+  if (!Listed(session) || RefuseHostedRow(IndexOfSession(session))) return;
   if (session.connection.reconnecting) {
     LogAccountLine(session, 1, "->正在重新连接，请稍候");
     return;

@@ -6,8 +6,8 @@
 
 struct AccountSession;
 
-// The three work commands refuse a row in "离线托管" with the box "请先停止托管" and change
-// nothing.
+// The three work commands and "重进游戏" refuse a row in "离线托管" with the box "请先停止托管"
+// and change nothing.
 // "开始工作": nothing for a row that reads "正常运行"; a "连接断开" row first takes its
 // auto-reconnect switch back from the settings file. The row becomes "正常运行" with an empty
 // countdown, the link state "on", and a pass is asked for (it does not reconnect by itself:

@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -22,6 +23,7 @@
 #include "platform/profile_file.h"
 #include "platform/rc4.h"
 #include "platform/run_directory.h"
+#include "platform/wait_pumping.h"
 
 namespace {
 
@@ -34,7 +36,14 @@ std::unique_ptr<GameSocket> g_hosting_socket;
 std::string g_link_frame_key;
 // Arrivals not yet cut, each kept whole: whether one begins with "STA" matters to the cut.
 std::vector<std::string> g_hosting_arrivals;
-std::deque<std::pair<std::string, std::string>> g_hosting_replies;
+struct QueuedReply {
+  std::string command;
+  std::string payload;
+  // Set when the reply refused a waiting hand-over: the account it was for.
+  std::optional<std::string> refused_hand_over;
+};
+std::deque<QueuedReply> g_hosting_replies;
+std::weak_ptr<HandOverWait> g_hand_over;
 bool g_cut_posted = false;
 bool g_replies_running = false;
 bool g_replies_overflowed = false;
@@ -66,9 +75,18 @@ int ParsePort(std::string_view text) {
   return port >= 1 && port <= 65535 ? port : 0;
 }
 
+// The link a hand-over's request went on is gone: no answer can come any more.
+void EndHandOverWaitByClose() {
+  std::shared_ptr<HandOverWait> wait = g_hand_over.lock();
+  if (!wait || wait->answer != HandOverAnswer::kWaiting) return;
+  wait->answer = HandOverAnswer::kLinkClosed;
+  WakeWaits();
+}
+
 void CloseHostingSocket() {
   if (g_hosting_socket) g_hosting_socket->Disconnect();
   g_app.hosting_connected = 0;
+  EndHandOverWaitByClose();
 }
 
 // Where a frame that begins at 0 ends (the position after its "END"), or npos. With at_end a
@@ -113,9 +131,13 @@ void RunQueuedReplies() {
   if (g_replies_running) return;
   g_replies_running = true;
   while (!g_hosting_replies.empty()) {
-    std::pair<std::string, std::string> reply = std::move(g_hosting_replies.front());
+    QueuedReply reply = std::move(g_hosting_replies.front());
     g_hosting_replies.pop_front();
-    RunHostingReplyTable(reply.first, reply.second);
+    if (reply.refused_hand_over) {
+      ReportRefusedHandOver(*reply.refused_hand_over, reply.command, reply.payload);
+    } else {
+      RunHostingReplyTable(reply.command, reply.payload);
+    }
   }
   g_replies_running = false;
   g_replies_overflowed = false;
@@ -132,12 +154,22 @@ void CutHostingArrivals() {
       std::string command;
       std::string payload;
       if (!DecodeHostingReply(enciphered, g_link_frame_key, &command, &payload)) continue;
+      // Settled here, in the order of arrival, so that a close right after the answer cannot
+      // overtake it; reported when the reply's turn comes.
+      std::optional<std::string> refused;
+      if (std::shared_ptr<HandOverWait> wait = g_hand_over.lock();
+          wait && wait->answer == HandOverAnswer::kWaiting) {
+        const bool accepted = command == "suc_login" || command == "suc2_login";
+        wait->answer = accepted ? HandOverAnswer::kAccepted : HandOverAnswer::kRefused;
+        if (!accepted) refused = wait->account_key;
+        WakeWaits();
+      }
       if (g_hosting_replies.size() >= kMaxQueuedHostingReplies) {
         if (!g_replies_overflowed) LogHostingLine("托管服务器的回复过多，已丢弃");
         g_replies_overflowed = true;
         continue;
       }
-      g_hosting_replies.emplace_back(std::move(command), std::move(payload));
+      g_hosting_replies.push_back({std::move(command), std::move(payload), std::move(refused)});
     }
   }
   // A reply whose box is open keeps the queue running; the next one waits for it.
@@ -263,9 +295,29 @@ void OnHostingData(std::string_view bytes) {
   QMetaObject::invokeMethod(app, CutHostingArrivals, Qt::QueuedConnection);
 }
 
-void OnHostingDisconnected() { g_app.hosting_connected = 0; }
+void OnHostingDisconnected() {
+  g_app.hosting_connected = 0;
+  // What arrived before the close is read first: an answer followed by a close is an answer.
+  if (!g_hosting_arrivals.empty()) CutHostingArrivals();
+  EndHandOverWaitByClose();
+}
+
+std::shared_ptr<HandOverWait> ExpectHandOverAnswer(std::string account_key) {
+  // Bytes that came before the request cannot answer it.
+  if (!g_hosting_arrivals.empty()) CutHostingArrivals();
+  auto wait = std::make_shared<HandOverWait>();
+  wait->account_key = std::move(account_key);
+  g_hand_over = wait;
+  return wait;
+}
+
+bool HandOverAwaitingAnswer() {
+  std::shared_ptr<HandOverWait> wait = g_hand_over.lock();
+  return wait && wait->answer == HandOverAnswer::kWaiting;
+}
 
 void ResetHostingLink() {
+  EndHandOverWaitByClose();
   g_hosting_socket.reset();
   g_app.hosting_connected = 0;
   g_hosting_buffer.clear();

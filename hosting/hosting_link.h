@@ -11,6 +11,7 @@
 // every frame starts the same keystream.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,21 @@ bool DecodeHostingReply(std::string_view enciphered_body, std::string_view frame
 void OnHostingData(std::string_view bytes);
 // The peer or the network closed the link.
 void OnHostingDisconnected();
+
+// A hand-over's wait for the server's answer. The first reply cut from bytes that arrive after
+// the wait began answers it: "suc_login" and "suc2_login" accept the account, any other reply
+// refuses it and is reported as the hand-over's failure (ReportRefusedHandOver) in its turn
+// among the replies. A close of the link before that ends the wait without an answer.
+enum class HandOverAnswer { kWaiting, kAccepted, kRefused, kLinkClosed };
+struct HandOverWait {
+  std::string account_key;
+  HandOverAnswer answer = HandOverAnswer::kWaiting;
+};
+// Call right after the "login2" went out. One wait at a time: the link's replies do not say
+// which request they answer. The wait lasts while the caller holds it.
+std::shared_ptr<HandOverWait> ExpectHandOverAnswer(std::string account_key);
+// A wait is held and not yet answered.
+bool HandOverAwaitingAnswer();
 
 // Closes the link and forgets buffered bytes and queued replies (program end, tests).
 void ResetHostingLink();

@@ -37,6 +37,7 @@
 #include "hosting/hosting_servers.h"
 #include "link/game_link.h"
 #include "login/account_file.h"
+#include "platform/fiber.h"
 #include "platform/game_socket.h"
 #include "platform/profile_file.h"
 #include "platform/run_directory.h"
@@ -94,6 +95,16 @@ class HostingTest : public ::testing::Test {
   static void UsePeer(const FakeHostingPeer& peer) {
     g_app.hosting_host = FakeHostingPeer::Host();
     g_app.hosting_port = peer.Port();
+  }
+  // The peer takes every account handed to it ("suc_login"), and answers nothing else.
+  void AcceptHandOvers() {
+    peer_.AnswerWith([this](const HostingPeerRequest& r) {
+      if (r.command != "login2") return HostingPeerAnswer{};
+      return HostingPeerAnswer{{peer_.ReplyFrame("suc_login", r.fields[0] + "|45|9000|在线|挖矿")}};
+    });
+  }
+  bool GameLinkOpen() const {
+    return session_->connection.socket && session_->connection.socket->IsConnected();
   }
   Texts BoxTexts() const {
     Texts texts;
@@ -336,9 +347,11 @@ TEST_F(HostingTest, RefusalsSendNothing) {
 
 TEST_F(HostingTest, HandedOverAccountLeavesTheGameUntilTakenBack) {
   WaitCountdownTicker ticker(50);
+  AcceptHandOvers();
   OnHostingMenu(*session_);
   ASSERT_TRUE(peer_.WaitForRequests(1));
-  EXPECT_EQ(BoxTexts(), Texts{"是否已经设置脚本？？？\r\n若未设置脚本将使用默认脚本！"});
+  ASSERT_TRUE(WaitPumpingUntil([&] { return boxes_.shown.size() >= 2; }, 5000));
+  EXPECT_EQ(boxes_.shown[0].text, "是否已经设置脚本？？？\r\n若未设置脚本将使用默认脚本！");
   EXPECT_EQ(boxes_.shown[0].icon, MessageIcon::kQuestion);
   EXPECT_EQ(boxes_.shown[0].buttons, MessageButtons::kOkCancel);
   EXPECT_EQ(peer_.Requests()[0].command, "login2");
@@ -354,12 +367,25 @@ TEST_F(HostingTest, HandedOverAccountLeavesTheGameUntilTakenBack) {
   EXPECT_EQ(game_->ConnectionCount(), 1);
   EXPECT_EQ(RowState(1), kRunStateHosted);
 
-  for (void (*command)(AccountSession&) : {StartWork, PauseWork, StopWork}) {
+  // "重进游戏" too: a login here would put the account in the game beside the hosting server.
+  HttpTestServer http;
+  http.Handle("", "/game", [this](const HttpTestRequest&) {
+    return HttpTestResponse::Text(QqGamePageText(game_->GamePort()));
+  });
+  const int old_policy_port = std::exchange(g_policy_port, game_->PolicyPort());
+  session_->connection.game_url = http.Url("/game");
+  for (void (*command)(AccountSession&) : {StartWork, PauseWork, StopWork, ReenterGame}) {
     boxes_.shown.clear();
     command(*session_);
+    WaitPumping(100);
     EXPECT_EQ(BoxTexts(), Texts{"请先停止托管"});
     EXPECT_EQ(RowState(1), kRunStateHosted);
   }
+  EXPECT_TRUE(http.Requests().empty());
+  EXPECT_EQ(game_->ConnectionCount(), 1);
+  EXPECT_FALSE(session_->connection.socket);
+  g_policy_port = old_policy_port;
+  session_->connection.game_url = kGameUrl;
 
   boxes_.shown.clear();
   OnStopHostingMenu(*session_);
@@ -372,6 +398,142 @@ TEST_F(HostingTest, HandedOverAccountLeavesTheGameUntilTakenBack) {
   EXPECT_EQ(peer_.ConnectionCount(), 1);  // one link for both
 }
 
+
+// The hand-over is done only once the server accepts the account; whatever else it answers, a
+// close of the link before an answer, leaves the row and the game link as they were, and says
+// so in the log and in one box.
+TEST_F(HostingTest, HandOverIsDoneOnlyWhenTheServerAcceptsTheAccount) {
+  const std::string question = "是否已经设置脚本？？？\r\n若未设置脚本将使用默认脚本！";
+  const std::string accepted_box =
+      "10001：托管登录成功！\r\n挖矿\r\n等级：45\r\n经验：9000\r\n状态：在线\r\n当前操作：挖矿";
+  const struct {
+    const char* name;
+    const char* command;  // the reply, nullptr for none
+    const char* payload;
+    bool close;           // the peer closes the link after its reply
+    bool hosted;
+    Texts boxes;          // after the question
+    const char* line;     // a line of the log
+  } cases[] = {
+      {"suc_login", "suc_login", "10001|45|9000|在线|挖矿", false, true, {accepted_box},
+       "10001等级：45;经验：9000;状态：在线"},
+      {"suc2_login", "suc2_login", "10001|45|9000|在线|挖矿", false, true,
+       {"10001\r\n状态：在线\r\n当前操作：挖矿"}, "10001：状态：在线"},
+      {"accepted, then the link closes", "suc_login", "10001|45|9000|在线|挖矿", true, true,
+       {accepted_box}, "10001等级：45"},
+      {"closed without an answer", nullptr, "", true, false,
+       {"10001：托管失败\r\n托管服务器断开了连接"}, "10001：托管失败：托管服务器断开了连接"},
+      {"msg_login", "msg_login", "10001|密码错误", false, false,
+       {"10001：托管失败\r\n10001\r\n密码错误"}, "10001：托管失败：10001:密码错误"},
+      {"msg_login, then the link closes", "msg_login", "10001|密码错误", true, false,
+       {"10001：托管失败\r\n10001\r\n密码错误"}, "10001：托管失败：10001:密码错误"},
+      {"another reply", "suc_jb", "10001|脚本已保存", false, false,
+       {"10001：托管失败\r\n10001\r\n脚本已保存"}, "10001：托管失败：10001:脚本已保存"},
+      {"a command the table does not know", "busy", "服务器已满", false, false,
+       {"10001：托管失败\r\n服务器已满"}, "10001：托管失败：服务器已满"},
+  };
+  for (const auto& c : cases) {
+    ResetHostingLink();
+    SetRowState(1, kRunStateStopped);
+    if (!GameLinkOpen()) {
+      ASSERT_TRUE(OpenFakeLink(*session_, *game_)) << c.name;
+    }
+    const int game_links = game_->OpenConnectionCount();
+    boxes_.shown.clear();
+    log_.text.clear();
+    stop_item_.clear();
+    peer_.AnswerWith([this, &c](const HostingPeerRequest&) {
+      HostingPeerSend send;
+      if (c.command) send.bytes = peer_.ReplyFrame(c.command, c.payload);
+      send.close = c.close;
+      return HostingPeerAnswer{send};
+    });
+    OnHostingMenu(*session_);
+    ASSERT_TRUE(WaitPumpingUntil([&] { return boxes_.shown.size() >= 1 + c.boxes.size(); }, 5000))
+        << c.name;
+    WaitPumping(100);
+    Texts boxes{question};
+    boxes.insert(boxes.end(), c.boxes.begin(), c.boxes.end());
+    EXPECT_EQ(BoxTexts(), boxes) << c.name;
+    EXPECT_EQ(peer_.Requests().back().command, "login2") << c.name;
+    EXPECT_NE(log_.text.find(c.line), std::string::npos) << c.name << ": " << log_.text;
+    if (c.hosted) {
+      EXPECT_EQ(RowState(1), kRunStateHosted) << c.name;
+      EXPECT_FALSE(session_->connection.socket) << c.name;
+      EXPECT_TRUE(WaitPumpingUntil([&] { return game_->OpenConnectionCount() == game_links - 1; },
+                                   5000))
+          << c.name;
+      EXPECT_EQ(stop_item_, std::vector<bool>{true}) << c.name;
+    } else {
+      EXPECT_EQ(RowState(1), kRunStateStopped) << c.name;
+      EXPECT_TRUE(GameLinkOpen()) << c.name;
+      EXPECT_EQ(game_->OpenConnectionCount(), game_links) << c.name;
+      EXPECT_EQ(boxes_.shown.back().icon, MessageIcon::kWarning) << c.name;
+      EXPECT_TRUE(stop_item_.empty()) << c.name;
+    }
+  }
+}
+
+// A wait clock that moves 1 ms a reading, and jumps when told.
+class JumpingWaitClock : public WaitClock {
+ public:
+  JumpingWaitClock() { SetWaitClock(this); }
+  ~JumpingWaitClock() override { SetWaitClock(nullptr); }
+  int64_t NowMs() override { return ++now_; }
+  void Jump(int64_t ms) { now_ += ms; }
+
+ private:
+  int64_t now_ = 0;
+};
+
+// No answer the client can read within 30 s: the row and the link stay, and the log and a box
+// say that the hand-over failed. Meanwhile the next hand-over waits its turn.
+TEST_F(HostingTest, HandOverWithoutAnAnswerFailsAfterThirtySeconds) {
+  const struct {
+    const char* name;
+    std::string bytes;  // the peer's answer
+  } cases[] = {
+      {"silence", ""},
+      {"garbage", "\x05\x17garbage without marks"},
+      {"a frame the client cannot read", "STA" + OpenSslRc4("OtherKey", "suc_login@#$x") + "END"},
+  };
+  JumpingWaitClock clock;
+  for (const auto& c : cases) {
+    ResetHostingLink();
+    boxes_.shown.clear();
+    log_.text.clear();
+    const size_t requests = peer_.RequestCount();
+    peer_.AnswerWith([&c](const HostingPeerRequest&) {
+      return c.bytes.empty() ? HostingPeerAnswer{} : HostingPeerAnswer{{c.bytes}};
+    });
+    // Shared with the fiber, which may outlive a failed case.
+    auto done_flag = std::make_shared<bool>(false);
+    const bool& done = *done_flag;
+    StartFiber([done_flag, session = session_] {
+      OnHostingMenu(*session);
+      *done_flag = true;
+    });
+    ASSERT_TRUE(peer_.WaitForRequests(requests + 1)) << c.name;
+    WaitPumping(1000);
+    EXPECT_FALSE(done) << c.name;
+    EXPECT_EQ(RowState(1), kRunStateStopped) << c.name;
+    EXPECT_TRUE(GameLinkOpen()) << c.name;
+    EXPECT_EQ(boxes_.shown.size(), 1u) << c.name;
+
+    OnHostingMenu(*session_);
+    EXPECT_EQ(BoxTexts().back(), "正在等待托管服务器回复，请稍候") << c.name;
+    EXPECT_EQ(peer_.RequestCount(), requests + 1) << c.name;
+
+    clock.Jump(kHandOverAnswerMs);
+    ASSERT_TRUE(WaitPumpingUntil([&] { return done; }, 5000)) << c.name;
+    EXPECT_EQ(BoxTexts().back(), "10001：托管失败\r\n托管服务器没有回复") << c.name;
+    EXPECT_EQ(boxes_.shown.back().icon, MessageIcon::kWarning) << c.name;
+    EXPECT_NE(log_.text.find("10001：托管失败：托管服务器没有回复"), std::string::npos) << c.name;
+    EXPECT_EQ(RowState(1), kRunStateStopped) << c.name;
+    EXPECT_TRUE(GameLinkOpen()) << c.name;
+    EXPECT_EQ(game_->OpenConnectionCount(), 1) << c.name;
+  }
+}
 
 // A handed-over account's link takes no requests: the first pass after 01:00 leaves the day's
 // reset for later, and once the account is taken back and has re-entered the game the same day,
@@ -399,6 +561,7 @@ TEST_F(HostingTest, HostedAccountGetsTheDaysResetOnceBackInTheGame) {
     return WaitPumpingUntil([] { return !AutomationPassRunning(); }, 20000);
   };
 
+  AcceptHandOvers();
   OnHostingMenu(*session_);
   ASSERT_TRUE(peer_.WaitForRequests(1));
   ASSERT_EQ(RowState(1), kRunStateHosted);
@@ -452,6 +615,7 @@ TEST_F(HostingTest, HandOverLeavesTheReconnectSettingToTheUser) {
     return ReadProfileString(AccountSettingsFilePath(*session_), Gbk(u8"基本设置"), reconnect, "");
   };
 
+  AcceptHandOvers();
   OnHostingMenu(*session_);
   ASSERT_TRUE(peer_.WaitForRequests(1));
   ASSERT_EQ(RowState(1), kRunStateHosted);
