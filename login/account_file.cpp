@@ -197,8 +197,10 @@ int32_t LoadAccountFile() {
     g_account_records.clear();
     g_unread_account_lines.clear();
     g_account_lines_as_read = AccountLinesAsRead();
-    // An empty list saved over a file we could not read would lose every account in it.
-    g_account_file_unreadable = QFileInfo::exists(path);
+    // An empty list saved over a file we could not read would lose every account in it. A link
+    // to a file that is not there (a drive not mounted) is such a file, not a missing one.
+    const QFileInfo info(path);
+    g_account_file_unreadable = info.exists() || info.isSymLink();
     if (g_account_file_unreadable) {
       MessageBox::Show(kAccountFileUnreadableText, "提示", MessageIcon::kInformation);
       return 0;

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <vector>
 
+#include <unistd.h>
+
 #include "login/account_file.h"
 #include "platform/file_io.h"
 #include "platform/run_directory.h"
@@ -468,6 +470,49 @@ TEST_F(AccountFileTest, UnreadableFileIsNeverSavedOver) {
   EXPECT_EQ(LoadAccountFile(), 1);
   ASSERT_EQ(g_account_records.size(), 1u);
   EXPECT_EQ(g_account_records[0].account, "10001");
+}
+
+// Account.txt kept in another folder (a synced or shared one) through a symbolic link: saves
+// write the folder's file and the link stays. A link to a file that is not there (a drive not
+// mounted) is a file that cannot be read: the load says so, and nothing replaces the link.
+TEST_F(AccountFileTest, AFileKeptThroughALinkStaysThere) {
+  const QString shared = run_dir_.path() + QStringLiteral("/shared");
+  const QString target = shared + QStringLiteral("/Account.txt");
+  ASSERT_TRUE(QDir().mkdir(shared));
+  ASSERT_EQ(::symlink("shared/Account.txt", QFile::encodeName(FilePath()).constData()), 0);
+  const auto link_is_kept = [&] {
+    EXPECT_TRUE(QFileInfo(FilePath()).isSymLink());
+    EXPECT_EQ(QFileInfo(FilePath()).symLinkTarget(), target);
+  };
+  RecordingMessageBoxes boxes;
+
+  // The drive is not there yet.
+  EXPECT_EQ(LoadAccountFile(), 0);
+  EXPECT_TRUE(AccountFileUnreadable());
+  g_account_records.push_back(Record("QQ", "S", 1, "d", "pw"));
+  EXPECT_EQ(SaveAccountFile(), 0);
+  ASSERT_EQ(boxes.shown.size(), 2u);
+  for (const auto& box : boxes.shown) EXPECT_EQ(box.text, kAccountFileUnreadableText);
+  link_is_kept();
+  EXPECT_FALSE(QFileInfo::exists(target));
+
+  // It is.
+  boxes.shown.clear();
+  const std::string kept = "a,b,1,2,c,EL\r\n";
+  ASSERT_TRUE(WriteFileAtomically(target, kept));
+  QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                    QFileDevice::ReadGroup);
+  ASSERT_EQ(LoadAccountFile(), 1);
+  ASSERT_EQ(g_account_records.size(), 1u);
+  g_account_records.push_back(Record("QQ", "S", 1, "d", "pw"));
+  FixedMasks masks({0});
+  ASSERT_EQ(SaveAccountFile(), 1);
+  link_is_kept();
+  EXPECT_EQ(ReadFileBytes(target), kept + "QQ,S,1,1,d,oIvI\r\n");
+  EXPECT_EQ(QFile::permissions(target) & 0x7077, 0x6040);
+  EXPECT_EQ(QDir(run_dir_.path()).entryList(QDir::Files | QDir::System),
+            QStringList{"Account.txt"});
+  EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST(AccountFields, RefuseAndStripTheSeparators) {
