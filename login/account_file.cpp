@@ -110,6 +110,11 @@ bool SameFileFields(const AccountRecord& a, const AccountRecord& b) {
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
+bool IsUtf16Text(std::string_view bytes) {
+  const std::string_view mark = bytes.substr(0, 2);
+  return mark == "\xFF\xFE" || mark == "\xFE\xFF";
+}
+
 }  // namespace
 
 std::vector<AccountRecord> ParseAccountFileText(std::string_view text,
@@ -123,15 +128,16 @@ std::vector<AccountRecord> ParseAccountFileText(std::string_view text,
     text.remove_prefix(kUtf8Mark.size());
   }
   // Lines are cut on the bytes: CR and LF are never part of a GBK or GB18030 character, and a
-  // stray lead byte at a line's end must not join two accounts into one.
+  // stray lead byte at a line's end must not join two accounts into one. A line ends at LF, at
+  // CR LF, or at a CR alone (old Mac editors).
   std::vector<std::string_view> lines;
   for (size_t start = 0; start < text.size();) {
-    size_t end = text.find('\n', start);
+    size_t end = text.find_first_of("\r\n", start);
     if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    if (end < text.size() && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
+    lines.push_back(text.substr(start, end - start));
     start = end + 1;
+    if (end < text.size() && text[end] == '\r' && start < text.size() && text[start] == '\n')
+      ++start;
   }
   for (size_t n = 0; n < lines.size(); ++n) {
     const std::string_view line = lines[n];
@@ -193,7 +199,9 @@ void EraseAccountRecord(size_t index) {
 int32_t LoadAccountFile() {
   const QString path = AccountFilePath();
   std::optional<std::string> bytes = ReadFileBytes(path);
-  if (!bytes) {
+  // Notepad's "Unicode": the lines cut at its 0x0A bytes and written back with CR LF would shift
+  // every later character by one byte.
+  if (!bytes || IsUtf16Text(*bytes)) {
     g_account_records.clear();
     g_unread_account_lines.clear();
     g_account_lines_as_read = AccountLinesAsRead();
