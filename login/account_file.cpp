@@ -102,6 +102,18 @@ std::optional<AccountRecord> ReadAccountLine(std::string_view line) {
   return record;
 }
 
+// What stands after the sixth field of a line (a note the user keeps there), with the ","
+// before it; empty when there is nothing.
+std::string_view FieldsAfterSixth(std::string_view line) {
+  size_t after = 0;
+  for (int field = 0; field < 6; ++field) {
+    const size_t comma = GbkFind(line, ",", after);
+    if (comma == std::string_view::npos) return {};
+    after = comma + 1;
+  }
+  return line.substr(after - 1);
+}
+
 bool SameFileFields(const AccountRecord& a, const AccountRecord& b) {
   return a.operator_name == b.operator_name && a.server_name == b.server_name &&
          a.server_id == b.server_id && a.server_number == b.server_number &&
@@ -168,19 +180,22 @@ std::string AccountFileText(const std::vector<AccountRecord>& records,
   for (size_t i = 0; i < records.size(); ++i) {
     write_unread_before(i);
     const AccountRecord& r = records[i];
+    std::string_view kept_fields;
     if (i < as_read.lines.size()) {
       const std::optional<AccountRecord> read = ReadAccountLine(as_read.lines[i]);
       if (read && SameFileFields(*read, r)) {
         text += as_read.lines[i] + "\r\n";
         continue;
       }
+      kept_fields = FieldsAfterSixth(as_read.lines[i]);
     }
     text += StripAccountFieldSeparators(r.operator_name) + ",";
     text += StripAccountFieldSeparators(r.server_name) + ",";
     text += std::to_string(r.server_id) + ",";
     text += std::to_string(r.server_number) + ",";
     text += StripAccountFieldSeparators(r.account) + ",";
-    text += ScrambleText(r.password) + "\r\n";
+    text += ScrambleText(r.password);
+    (text += kept_fields) += "\r\n";
   }
   write_unread_before(SIZE_MAX);
   return text;

@@ -68,7 +68,8 @@ std::vector<AccountRecord> ParseAccountFileText(std::string_view text,
                                                 AccountLinesAsRead* as_read = nullptr);
 // The account-file text of the records, each unread line written back as it is before the
 // record its accounts_before names, or at the end. A record that still reads as it did from its
-// line in `as_read` is written as that line; any other is written anew, its password scrambled.
+// line in `as_read` is written as that line; any other is written anew, its password scrambled,
+// followed by what its line held after the sixth field.
 std::string AccountFileText(const std::vector<AccountRecord>& records,
                             const std::vector<UnreadAccountLine>& unread = {},
                             const AccountLinesAsRead& as_read = {});

@@ -273,13 +273,16 @@ TEST_F(AccountFileTest, LinesNotChangedComeBackByteForByte) {
   ASSERT_EQ(SaveAccountFile(), 1);
   EXPECT_EQ(ReadFile(), saved + "QQ,S,1,1,added,oIvI\r\n");
 
-  // A line the user changed is written anew; the others stay as they were.
+  // A line the user changed is written anew, what stood after its sixth field kept; the others
+  // stay as they were.
   ASSERT_EQ(LoadAccountFile(), 1);
   g_account_records[1].password = "A";
+  g_account_records[4].account = "paired";
   EraseAccountRecord(0);
   ASSERT_EQ(SaveAccountFile(), 1);
   std::string changed = saved;
-  changed.replace(changed.find(lines[2]), lines[2].size(), "QQ,S,1,1,noted,DI");
+  changed.replace(changed.find(lines[2]), lines[2].size(), "QQ,S,1,1,noted,DI,my main account");
+  changed.replace(changed.find(lines[7]), lines[7].size(), "QQ,S,1,1,paired,oIvI,");
   changed.erase(mark.size(), lines[0].size() + 2);
   EXPECT_EQ(ReadFile(), changed + "QQ,S,1,1,added,oIvI\r\n");
 }
