@@ -102,6 +102,18 @@ std::optional<AccountRecord> ReadAccountLine(std::string_view line) {
   return record;
 }
 
+// What stands after the sixth field of a line (a note the user keeps there), with the ","
+// before it; empty when there is nothing.
+std::string_view FieldsAfterSixth(std::string_view line) {
+  size_t after = 0;
+  for (int field = 0; field < 6; ++field) {
+    const size_t comma = GbkFind(line, ",", after);
+    if (comma == std::string_view::npos) return {};
+    after = comma + 1;
+  }
+  return line.substr(after - 1);
+}
+
 bool SameFileFields(const AccountRecord& a, const AccountRecord& b) {
   return a.operator_name == b.operator_name && a.server_name == b.server_name &&
          a.server_id == b.server_id && a.server_number == b.server_number &&
@@ -109,6 +121,11 @@ bool SameFileFields(const AccountRecord& a, const AccountRecord& b) {
 }
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+bool IsUtf16Text(std::string_view bytes) {
+  const std::string_view mark = bytes.substr(0, 2);
+  return mark == "\xFF\xFE" || mark == "\xFE\xFF";
+}
 
 }  // namespace
 
@@ -123,15 +140,16 @@ std::vector<AccountRecord> ParseAccountFileText(std::string_view text,
     text.remove_prefix(kUtf8Mark.size());
   }
   // Lines are cut on the bytes: CR and LF are never part of a GBK or GB18030 character, and a
-  // stray lead byte at a line's end must not join two accounts into one.
+  // stray lead byte at a line's end must not join two accounts into one. A line ends at LF, at
+  // CR LF, or at a CR alone (old Mac editors).
   std::vector<std::string_view> lines;
   for (size_t start = 0; start < text.size();) {
-    size_t end = text.find('\n', start);
+    size_t end = text.find_first_of("\r\n", start);
     if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    if (end < text.size() && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
+    lines.push_back(text.substr(start, end - start));
     start = end + 1;
+    if (end < text.size() && text[end] == '\r' && start < text.size() && text[start] == '\n')
+      ++start;
   }
   for (size_t n = 0; n < lines.size(); ++n) {
     const std::string_view line = lines[n];
@@ -162,19 +180,22 @@ std::string AccountFileText(const std::vector<AccountRecord>& records,
   for (size_t i = 0; i < records.size(); ++i) {
     write_unread_before(i);
     const AccountRecord& r = records[i];
+    std::string_view kept_fields;
     if (i < as_read.lines.size()) {
       const std::optional<AccountRecord> read = ReadAccountLine(as_read.lines[i]);
       if (read && SameFileFields(*read, r)) {
         text += as_read.lines[i] + "\r\n";
         continue;
       }
+      kept_fields = FieldsAfterSixth(as_read.lines[i]);
     }
     text += StripAccountFieldSeparators(r.operator_name) + ",";
     text += StripAccountFieldSeparators(r.server_name) + ",";
     text += std::to_string(r.server_id) + ",";
     text += std::to_string(r.server_number) + ",";
     text += StripAccountFieldSeparators(r.account) + ",";
-    text += ScrambleText(r.password) + "\r\n";
+    text += ScrambleText(r.password);
+    (text += kept_fields) += "\r\n";
   }
   write_unread_before(SIZE_MAX);
   return text;
@@ -193,12 +214,16 @@ void EraseAccountRecord(size_t index) {
 int32_t LoadAccountFile() {
   const QString path = AccountFilePath();
   std::optional<std::string> bytes = ReadFileBytes(path);
-  if (!bytes) {
+  // Notepad's "Unicode": the lines cut at its 0x0A bytes and written back with CR LF would shift
+  // every later character by one byte.
+  if (!bytes || IsUtf16Text(*bytes)) {
     g_account_records.clear();
     g_unread_account_lines.clear();
     g_account_lines_as_read = AccountLinesAsRead();
-    // An empty list saved over a file we could not read would lose every account in it.
-    g_account_file_unreadable = QFileInfo::exists(path);
+    // An empty list saved over a file we could not read would lose every account in it. A link
+    // to a file that is not there (a drive not mounted) is such a file, not a missing one.
+    const QFileInfo info(path);
+    g_account_file_unreadable = info.exists() || info.isSymLink();
     if (g_account_file_unreadable) {
       MessageBox::Show(kAccountFileUnreadableText, "提示", MessageIcon::kInformation);
       return 0;

@@ -4,8 +4,8 @@
 // stored with.
 //
 // Account.txt: GBK, one account per line, six fields joined by ",": operator, server name,
-// server id, server number, account, scrambled password. A line ends at LF, a CR before it
-// belonging to the line end (a Linux editor writes LF alone); saves end every line in CR LF.
+// server id, server number, account, scrambled password. A line ends at LF (a Linux editor),
+// CR LF, or a CR that no LF follows (an old Mac editor); saves end every line in CR LF.
 // Nothing is quoted, so a field must never hold "," or a line break: the account manager
 // refuses them in what the user types (IsStorableAccountField), the server-list readers strip
 // them from what they scrape (StripAccountFieldSeparators), and the writer strips them as a
@@ -68,7 +68,8 @@ std::vector<AccountRecord> ParseAccountFileText(std::string_view text,
                                                 AccountLinesAsRead* as_read = nullptr);
 // The account-file text of the records, each unread line written back as it is before the
 // record its accounts_before names, or at the end. A record that still reads as it did from its
-// line in `as_read` is written as that line; any other is written anew, its password scrambled.
+// line in `as_read` is written as that line; any other is written anew, its password scrambled,
+// followed by what its line held after the sixth field.
 std::string AccountFileText(const std::vector<AccountRecord>& records,
                             const std::vector<UnreadAccountLine>& unread = {},
                             const AccountLinesAsRead& as_read = {});
@@ -79,9 +80,9 @@ void EraseAccountRecord(size_t index);
 // Replaces g_account_records with the accounts of Account.txt (created empty when missing),
 // g_account_lines_as_read with their lines and g_unread_account_lines with its unread lines,
 // which one log-box line names ("帐号文件第N行无法读取，已原样保留"; several numbers are joined
-// by "、"). Returns 1. A file that is there but cannot be read leaves all three empty, is said
-// so in a "提示" box, and 0 comes back: until a later load reads it, nothing is saved over it
-// (AccountFileUnreadable).
+// by "、"). Returns 1. A file that is there but cannot be read (no permission, a link to
+// nothing, UTF-16 text) leaves all three empty, is said so in a "提示" box, and 0 comes back:
+// until a later load reads it, nothing is saved over it (AccountFileUnreadable).
 int32_t LoadAccountFile();
 // Writes g_account_records and g_unread_account_lines to Account.txt, replacing it atomically;
 // a new file is readable by its owner only, one replaced keeps its permissions. On failure the

@@ -68,10 +68,17 @@ CommitOutcome CommitAccountPanel(const AccountPanelInput& input, bool modify_mod
   if (!outcome.message.empty()) return outcome;
 
   AccountRecord record;
-  record.operator_name = input.operator_name;
-  record.server_name = StoredServerName(input.server_text);
-  record.server_id = input.server_id;
-  record.server_number = ServerNumberOf(record.server_name, input.server_id);
+  if (modify_mode && input.place_as_held) {
+    record.operator_name = input.place_as_held->operator_name;
+    record.server_name = input.place_as_held->server_name;
+    record.server_id = input.place_as_held->server_id;
+    record.server_number = input.place_as_held->server_number;
+  } else {
+    record.operator_name = input.operator_name;
+    record.server_name = StoredServerName(input.server_text);
+    record.server_id = input.server_id;
+    record.server_number = ServerNumberOf(record.server_name, input.server_id);
+  }
   record.account = input.account;
   record.password = input.password;
 

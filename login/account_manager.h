@@ -3,6 +3,7 @@
 // record from the add/modify panel, and adding, replacing and deleting records (each followed by
 // a save of Account.txt).
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,9 @@ struct AccountPanelInput {
   int32_t server_id = 0;
   std::string account;
   std::string password;
+  // Modify mode, the operator and server boxes as 修改 filled them: the account keeps its own
+  // operator, server name, server id and server number, whatever the lists make of them.
+  std::optional<AccountRecord> place_as_held;
 };
 
 struct CommitOutcome {

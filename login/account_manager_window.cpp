@@ -135,7 +135,11 @@ AccountManagerWindow::AccountManagerWindow(QWidget* parent) : QWidget(parent, Qt
   captcha_box_ = Place<QLineEdit>(captcha_panel_, u"验证码框", 134, 8, 98, 40);
   captcha_panel_->hide();
 
-  connect(operator_box_, &QComboBox::currentIndexChanged, this, [this] { OnOperatorSelected(); });
+  connect(operator_box_, &QComboBox::currentIndexChanged, this, [this] {
+    place_as_held_.reset();
+    OnOperatorSelected();
+  });
+  connect(server_box_, &QComboBox::currentIndexChanged, this, [this] { place_as_held_.reset(); });
   connect(update_button_, &QPushButton::clicked, this, &AccountManagerWindow::UpdateServerList);
   connect(commit_button_, &QPushButton::clicked, this, &AccountManagerWindow::OnCommitAccount);
   connect(invert, &QPushButton::clicked, this, &AccountManagerWindow::OnInvertChecks);
@@ -266,6 +270,7 @@ void AccountManagerWindow::OnCommitAccount() {
   input.account = QStringToText(account_box_->text());
   input.password = QStringToText(password_box_->text());
   const bool modify_mode = QStringToText(commit_button_->text()) == kModifyMode;
+  if (modify_mode) input.place_as_held = place_as_held_;
 
   const CommitOutcome outcome = CommitAccountPanel(input, modify_mode);
   if (outcome.committed) {
@@ -315,19 +320,29 @@ void AccountManagerWindow::OnModifyAccount() {
   g_edited_account = row + 1;
   const AccountRecord record = g_account_records[static_cast<size_t>(row)];
 
-  const int op = operator_box_->findText(TextToQString(record.operator_name), Qt::MatchExactly);
-  if (op >= 0) {
-    operator_box_->setCurrentIndex(op);
-    LoadServers();
+  // An operator or server the lists lack is the account's all the same (a hand edit, a portal
+  // Server.ini no longer lists): it gets an item of its own, so that the boxes never show an
+  // earlier account's and a commit never moves this one there.
+  int op = operator_box_->findText(TextToQString(record.operator_name), Qt::MatchExactly);
+  if (op < 0) {
+    operator_box_->addItem(TextToQString(record.operator_name), operator_box_->count() + 1);
+    op = operator_box_->count() - 1;
   }
+  operator_box_->setCurrentIndex(op);
+  LoadServers();
   // Account.txt keeps a server's name as the commit stored it, without its "(New)".
-  for (int i = 0; i < server_box_->count(); ++i) {
+  int server = -1;
+  for (int i = 0; i < server_box_->count() && server < 0; ++i) {
     const std::string item = QStringToText(server_box_->itemText(i));
-    if (item == record.server_name || StoredServerName(item) == record.server_name) {
-      server_box_->setCurrentIndex(i);
-      break;
-    }
+    if (item == record.server_name || StoredServerName(item) == record.server_name) server = i;
   }
+  if (server < 0) {
+    server_box_->addItem(TextToQString(record.server_name), record.server_id);
+    server = server_box_->count() - 1;
+    FitAccountPanel();
+  }
+  server_box_->setCurrentIndex(server);
+  place_as_held_ = record;
   account_box_->setText(TextToQString(record.account));
   password_box_->setText(TextToQString(record.password));
 }

@@ -8,6 +8,9 @@
 // so the window may close while they wait.
 #include <QWidget>
 
+#include <optional>
+
+#include "core/account_record.h"
 #include "login/portal_login.h"
 
 class QComboBox;
@@ -79,4 +82,7 @@ class AccountManagerWindow : public QWidget, public PortalLoginView {
   QFrame* captcha_panel_;
   QLabel* captcha_picture_;
   QLineEdit* captcha_box_;
+  // The account whose operator and server 修改 put into the boxes, until the user chooses
+  // another in either.
+  std::optional<AccountRecord> place_as_held_;
 };

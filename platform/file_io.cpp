@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -62,6 +63,20 @@ void RemoveDeadTempFiles(const QString& path) {
   ::closedir(dir);
 }
 
+// The file a write replaces: path itself, or the final target when path is a symbolic link (a
+// file kept in a synced or shared folder), so that the link stays. Empty, with errno set, for a
+// link to nothing (a drive not mounted): that is a file that cannot be read, not a free name.
+QByteArray FileToReplace(const QString& path) {
+  QByteArray name = QFile::encodeName(path);
+  struct stat entry {};
+  if (::lstat(name.constData(), &entry) != 0 || !S_ISLNK(entry.st_mode)) return name;
+  char* resolved = ::realpath(name.constData(), nullptr);
+  if (!resolved) return {};
+  name = resolved;
+  ::free(resolved);
+  return name;
+}
+
 }  // namespace
 
 std::optional<std::string> ReadFileBytes(const QString& path) {
@@ -73,7 +88,8 @@ std::optional<std::string> ReadFileBytes(const QString& path) {
 }
 
 bool WriteFileAtomically(const QString& path, std::string_view bytes, FileAccess access) {
-  const QByteArray target = QFile::encodeName(path);
+  const QByteArray target = FileToReplace(path);
+  if (target.isEmpty()) return false;
   mode_t mode = access == FileAccess::kOwnerOnly ? 0600 : 0666;
   bool set_mode = access == FileAccess::kOwnerOnly;
   struct stat old {};
@@ -86,7 +102,7 @@ bool WriteFileAtomically(const QString& path, std::string_view bytes, FileAccess
     mode = old.st_mode & 07777;
     set_mode = true;
   }
-  RemoveDeadTempFiles(path);
+  RemoveDeadTempFiles(QFile::decodeName(target));
   QByteArray temp = target + kTempInfix + QByteArray::number(static_cast<qint64>(::getpid()));
   int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
   if (fd < 0) return false;

@@ -21,6 +21,8 @@ enum class FileAccess {
 // a file without any write bit counts as one the user keeps from change and is not replaced.
 // The temporary file is "<name>.tmp-<pid>"; those that earlier writes of the same file left
 // behind when their process died are removed.
+// A symbolic link stays: its final target is the file replaced, the temporary file beside it.
+// A link to nothing is not replaced (false).
 bool WriteFileAtomically(const QString& path, std::string_view bytes,
                          FileAccess access = FileAccess::kKeepOrDefault);
 

@@ -6,6 +6,8 @@
 #include <functional>
 #include <set>
 
+#include <unistd.h>
+
 #include "core/account_list.h"
 #include "core/account_session.h"
 #include "core/account_settings.h"
@@ -337,6 +339,33 @@ TEST_F(AccountSettingsTest, FileNames) {
   ASSERT_EQ(SaveAccountSettings(other), 1);
   EXPECT_TRUE(QFileInfo::exists(run_dir_.path() + QStringLiteral(u"/脚本/8_.._.._evil.ini")));
   EXPECT_EQ(QDir(run_dir_.path()).entryList(QDir::Files), QStringList());
+}
+
+// A settings file kept in another folder through a symbolic link: the save writes the folder's
+// file and the link stays; a link to a file that is not there is not replaced.
+TEST_F(AccountSettingsTest, AFileKeptThroughALinkStaysThere) {
+  const QString shared = run_dir_.path() + QStringLiteral("/shared");
+  const QString target = shared + QStringLiteral("/7_10001.ini");
+  const QString link = AccountSettingsFilePath(session_);
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(link).absolutePath()));
+  ASSERT_TRUE(QDir().mkdir(shared));
+  ASSERT_EQ(::symlink("../shared/7_10001.ini", QFile::encodeName(link).constData()), 0);
+
+  EXPECT_EQ(SaveAccountSettings(session_), 0);
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+  EXPECT_FALSE(QFileInfo::exists(target));
+
+  ASSERT_TRUE(WriteFileAtomically(target, Gbk(u8"[基本设置]\r\n送花玩家=小明\r\n")));
+  LoadAccountSettings(session_);
+  EXPECT_EQ(session_.settings.flower_target_player, Gbk(u8"小明"));
+  session_.settings.flower_target_player = Gbk(u8"小红");
+  ASSERT_EQ(SaveAccountSettings(session_), 1);
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+  EXPECT_EQ(QFileInfo(link).symLinkTarget(), target);
+  EXPECT_NE(ReadFileBytes(target).value_or("").find(Gbk(u8"\r\n送花玩家=小红\r\n")),
+            std::string::npos);
+  EXPECT_EQ(QDir(QFileInfo(link).absolutePath()).entryList(QDir::Files | QDir::System),
+            QStringList{QStringLiteral("7_10001.ini")});
 }
 
 TEST_F(AccountSettingsTest, UnwritableFolderIsReported) {

@@ -26,19 +26,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     at += line.bytes.size() + 2;
   }
   // Saved unchanged, the file comes back byte for byte: its mark, then every line that is not
-  // blank, each ending in CR LF. A line ends at LF, a CR before that belonging to its end.
+  // blank, each ending in CR LF. A line ends at LF, at CR LF, or at a CR that no LF follows.
   std::string_view rest = text;
   std::string expected;
   if (rest.substr(0, 3) == "\xEF\xBB\xBF") {
     expected = rest.substr(0, 3);
     rest.remove_prefix(3);
   }
-  while (!rest.empty()) {
-    const size_t lf = rest.find('\n');
-    std::string_view line = rest.substr(0, lf);
-    if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+  std::string line;
+  for (size_t i = 0; i <= rest.size(); ++i) {
+    if (i < rest.size() && rest[i] != '\r' && rest[i] != '\n') {
+      line += rest[i];
+      continue;
+    }
     if (!line.empty()) (expected += line) += "\r\n";
-    rest.remove_prefix(lf == std::string_view::npos ? rest.size() : lf + 1);
+    line.clear();
+    if (i + 1 < rest.size() && rest[i] == '\r' && rest[i + 1] == '\n') ++i;
   }
   if (saved != expected) __builtin_trap();
   UnscrambleText(text);

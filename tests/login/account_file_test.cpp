@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <vector>
 
+#include <unistd.h>
+
 #include "login/account_file.h"
 #include "platform/file_io.h"
 #include "platform/run_directory.h"
@@ -205,22 +207,36 @@ TEST_F(AccountFileTest, LoadsTheLinesItCan) {
   }
 }
 
-// An Account.txt from a Linux editor keeps every account through a save; the save ends its
-// lines in CR LF.
-TEST_F(AccountFileTest, LfLineEndsKeepEveryAccount) {
+// An Account.txt from a Linux editor (LF) or an old Mac editor (CR alone) keeps every account
+// through a save; the save ends its lines in CR LF.
+TEST_F(AccountFileTest, LineEndsOfEveryEditorKeepEveryAccount) {
   const std::string a = "QQ,S,1,1,a,oIvI", b = Gbk(u8"要玩网,二区,2,2,玩家,EL"),
                     c = "37wan,3,3,3,c,oIvI";
-  WriteFile(a + "\n" + b + "\n" + c + "\n");
-  RecordingLogBox log;
-  ASSERT_EQ(LoadAccountFile(), 1);
-  ASSERT_EQ(g_account_records.size(), 3u);
-  EXPECT_EQ(log.text, "");
-  g_account_records.push_back(Record("QQ", "S", 1, "d", "pw"));
-  FixedMasks masks({0});
-  ASSERT_EQ(SaveAccountFile(), 1);
-  EXPECT_EQ(ReadFile(), a + "\r\n" + b + "\r\n" + c + "\r\nQQ,S,1,1,d,oIvI\r\n");
-  ASSERT_EQ(LoadAccountFile(), 1);
-  EXPECT_EQ(g_account_records.size(), 4u);
+  struct Case {
+    const char* name;
+    std::string file;
+  } cases[] = {
+      {"LF", a + "\n" + b + "\n" + c + "\n"},
+      {"CR", a + "\r" + b + "\r" + c + "\r"},
+      {"CR, none at the end", a + "\r" + b + "\r" + c},
+      {"CR LF", a + "\r\n" + b + "\r\n" + c + "\r\n"},
+      {"mixed, blank lines between", a + "\r\r\n" + b + "\n\r" + c + "\r\n"},
+  };
+  for (const Case& e : cases) {
+    WriteFile(e.file);
+    RecordingLogBox log;
+    ASSERT_EQ(LoadAccountFile(), 1) << e.name;
+    ASSERT_EQ(g_account_records.size(), 3u) << e.name;
+    EXPECT_EQ(g_account_records[1].password, "A") << e.name;
+    EXPECT_EQ(g_account_records[2].account, "c") << e.name;
+    EXPECT_EQ(log.text, "") << e.name;
+    g_account_records.push_back(Record("QQ", "S", 1, "d", "pw"));
+    FixedMasks masks({0});
+    ASSERT_EQ(SaveAccountFile(), 1) << e.name;
+    EXPECT_EQ(ReadFile(), a + "\r\n" + b + "\r\n" + c + "\r\nQQ,S,1,1,d,oIvI\r\n") << e.name;
+    ASSERT_EQ(LoadAccountFile(), 1);
+    EXPECT_EQ(g_account_records.size(), 4u) << e.name;
+  }
 }
 
 // Every line the user did not add or change through the account manager comes back as it was
@@ -234,7 +250,7 @@ TEST_F(AccountFileTest, LinesNotChangedComeBackByteForByte) {
       "QQ,S,1,1,typed,secret!",                  // 4: a password typed in plain
       "QQ,S,1,1,odd,oIv",                        // 5: odd length
       "QQ,S,007,+2,padded,oIvI",                 // 6: numbers as typed
-      "QQ,S,1,1,lone\rcr,oIvI",                  // 7: a CR that ends no line
+      "QQ,S, 1 , 1,spaced,oIvI",                 // 7: numbers with spaces
       "QQ,S,1,1,pair,oIvI,",                     // 8: an empty seventh field
       Gbk(u8"要玩网,二区,2,2,玩家,IZa0H1r2"),      // 9: the password scrambled by hand
   };
@@ -257,13 +273,16 @@ TEST_F(AccountFileTest, LinesNotChangedComeBackByteForByte) {
   ASSERT_EQ(SaveAccountFile(), 1);
   EXPECT_EQ(ReadFile(), saved + "QQ,S,1,1,added,oIvI\r\n");
 
-  // A line the user changed is written anew; the others stay as they were.
+  // A line the user changed is written anew, what stood after its sixth field kept; the others
+  // stay as they were.
   ASSERT_EQ(LoadAccountFile(), 1);
   g_account_records[1].password = "A";
+  g_account_records[4].account = "paired";
   EraseAccountRecord(0);
   ASSERT_EQ(SaveAccountFile(), 1);
   std::string changed = saved;
-  changed.replace(changed.find(lines[2]), lines[2].size(), "QQ,S,1,1,noted,DI");
+  changed.replace(changed.find(lines[2]), lines[2].size(), "QQ,S,1,1,noted,DI,my main account");
+  changed.replace(changed.find(lines[7]), lines[7].size(), "QQ,S,1,1,paired,oIvI,");
   changed.erase(mark.size(), lines[0].size() + 2);
   EXPECT_EQ(ReadFile(), changed + "QQ,S,1,1,added,oIvI\r\n");
 }
@@ -313,6 +332,9 @@ TEST_F(AccountFileTest, UnreadLinesAreKeptInTheirPlace) {
        first + "\r\nQQ,S,1,1,broken\x81\r\n" + second + "\r\n", "",
        Gbk(u8"帐号文件第2行无法读取，已原样保留")},
       {"five fields", first + "\r\nQQ,S,1,1,10003\r\n" + second + "\r\n", "",
+       Gbk(u8"帐号文件第2行无法读取，已原样保留")},
+      {"CR line ends", first + "\rQQ,S,1,1,10003\r" + second + "\r",
+       first + "\r\nQQ,S,1,1,10003\r\n" + second + "\r\n",
        Gbk(u8"帐号文件第2行无法读取，已原样保留")},
       {"a zero byte",
        first + "\r\nQQ,S,1,1,10003,o" + std::string(1, '\0') + "IvI\r\n" + second + "\r\n", "",
@@ -468,6 +490,74 @@ TEST_F(AccountFileTest, UnreadableFileIsNeverSavedOver) {
   EXPECT_EQ(LoadAccountFile(), 1);
   ASSERT_EQ(g_account_records.size(), 1u);
   EXPECT_EQ(g_account_records[0].account, "10001");
+}
+
+// Notepad's "Unicode" (UTF-16, either byte order, with its mark) is no GBK text: cut at its 0x0A
+// bytes and saved with CR LF, every later character would move by one byte. It is a file that
+// cannot be read, and nothing is saved over it.
+TEST_F(AccountFileTest, Utf16FileIsNeverSavedOver) {
+  const std::u16string text = u"QQ空间,双线1区,1,1,10001,oIvI\r\n要玩网,要玩12服,12,12,玩家,EL\r\n";
+  for (const bool little_endian : {true, false}) {
+    SCOPED_TRACE(little_endian ? "FF FE" : "FE FF");
+    std::string bytes = little_endian ? "\xFF\xFE" : "\xFE\xFF";
+    for (const char16_t unit : text) {
+      const char low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
+      bytes += little_endian ? std::string{low, high} : std::string{high, low};
+    }
+    WriteFile(bytes);
+    RecordingMessageBoxes boxes;
+    EXPECT_EQ(LoadAccountFile(), 0);
+    EXPECT_TRUE(AccountFileUnreadable());
+    EXPECT_TRUE(g_account_records.empty());
+    g_account_records.push_back(Record("QQ", "S", 1, "d", "pw"));
+    EXPECT_EQ(SaveAccountFile(), 0);
+    EXPECT_EQ(ToHex(ReadFile()), ToHex(bytes));
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    for (const auto& box : boxes.shown) EXPECT_EQ(box.text, kAccountFileUnreadableText);
+  }
+}
+
+// Account.txt kept in another folder (a synced or shared one) through a symbolic link: saves
+// write the folder's file and the link stays. A link to a file that is not there (a drive not
+// mounted) is a file that cannot be read: the load says so, and nothing replaces the link.
+TEST_F(AccountFileTest, AFileKeptThroughALinkStaysThere) {
+  const QString shared = run_dir_.path() + QStringLiteral("/shared");
+  const QString target = shared + QStringLiteral("/Account.txt");
+  ASSERT_TRUE(QDir().mkdir(shared));
+  ASSERT_EQ(::symlink("shared/Account.txt", QFile::encodeName(FilePath()).constData()), 0);
+  const auto link_is_kept = [&] {
+    EXPECT_TRUE(QFileInfo(FilePath()).isSymLink());
+    EXPECT_EQ(QFileInfo(FilePath()).symLinkTarget(), target);
+  };
+  RecordingMessageBoxes boxes;
+
+  // The drive is not there yet.
+  EXPECT_EQ(LoadAccountFile(), 0);
+  EXPECT_TRUE(AccountFileUnreadable());
+  g_account_records.push_back(Record("QQ", "S", 1, "d", "pw"));
+  EXPECT_EQ(SaveAccountFile(), 0);
+  ASSERT_EQ(boxes.shown.size(), 2u);
+  for (const auto& box : boxes.shown) EXPECT_EQ(box.text, kAccountFileUnreadableText);
+  link_is_kept();
+  EXPECT_FALSE(QFileInfo::exists(target));
+
+  // It is.
+  boxes.shown.clear();
+  const std::string kept = "a,b,1,2,c,EL\r\n";
+  ASSERT_TRUE(WriteFileAtomically(target, kept));
+  QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                    QFileDevice::ReadGroup);
+  ASSERT_EQ(LoadAccountFile(), 1);
+  ASSERT_EQ(g_account_records.size(), 1u);
+  g_account_records.push_back(Record("QQ", "S", 1, "d", "pw"));
+  FixedMasks masks({0});
+  ASSERT_EQ(SaveAccountFile(), 1);
+  link_is_kept();
+  EXPECT_EQ(ReadFileBytes(target), kept + "QQ,S,1,1,d,oIvI\r\n");
+  EXPECT_EQ(QFile::permissions(target) & 0x7077, 0x6040);
+  EXPECT_EQ(QDir(run_dir_.path()).entryList(QDir::Files | QDir::System),
+            QStringList{"Account.txt"});
+  EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST(AccountFields, RefuseAndStripTheSeparators) {

@@ -103,15 +103,21 @@ TEST_F(AccountManagerWindowTest, AccountsSurviveARestart) {
     EXPECT_EQ(g_account_records[0].server_id, 25);
     EXPECT_EQ(w.ListItems().front(), Gbk(u8"10001[QQ空间-电信-25区]"));
 
-    // A server no longer in the list has to be chosen again.
+    // A server no longer in the list is shown as the account holds it and stays its server;
+    // one the user chooses instead is its server from then on.
     ASSERT_TRUE(WriteFileAtomically(
         ServerFilePath(), Gbk(u8"[Web]\r\nName=QQ空间|QQ校友|要玩网|37wan|\r\n[Server]\r\n"
                               u8"QQ空间=双线1区[1]|\r\n要玩网=要玩12服[12]|\r\n")));
     w.List()->setCurrentRow(0);
     w.Click(u"修改按钮");
-    EXPECT_EQ(w.Servers()->currentIndex(), -1);
-    w.FillAndCommit("", "", "10001", "pw1-new");
-    EXPECT_EQ(Messages().back(), Gbk(u8"请选择服务器"));
+    EXPECT_EQ(QStringToText(w.Servers()->currentText()), Gbk(u8"电信-25区"));
+    w.FillAndCommit("", "", "10001", "pw1-newer");
+    EXPECT_EQ(Messages().back(), Gbk(u8"修改完成"));
+    EXPECT_EQ(g_account_records[0].server_name, Gbk(u8"电信-25区"));
+    EXPECT_EQ(g_account_records[0].server_id, 25);
+    EXPECT_EQ(g_account_records[0].password, "pw1-newer");
+    w.List()->setCurrentRow(0);
+    w.Click(u"修改按钮");
     w.FillAndCommit("", Gbk(u8"双线1区"), "10009", "pw1-new");
     EXPECT_EQ(Messages().back(), Gbk(u8"修改完成"));
 
@@ -132,6 +138,55 @@ TEST_F(AccountManagerWindowTest, AccountsSurviveARestart) {
   EXPECT_EQ(g_account_records[1].server_id, 12);
   // Passwords are never in the file as they are.
   EXPECT_EQ(AccountFile().find("pw1-new"), std::string::npos);
+}
+
+// An account whose operator or server Server.ini does not list (a hand edit, a portal dropped
+// from the list) keeps them through a 修改 that changes only its password, whatever account the
+// boxes showed before; and the note after its sixth field stays.
+TEST_F(AccountManagerWindowTest, ModifyKeepsAPlaceTheListsLack) {
+  SetScrambleMaskSource([] { return 0; });
+  const std::string listed = Gbk(u8"QQ空间,双线1区,1,1,a1,oIvI");
+  struct Case {
+    const char* name;
+    std::string line;  // as the file holds it, the password "pw"
+    std::string op, server;
+    std::string saved;  // the password changed to "A"
+    std::string item;
+  } cases[] = {
+      {"operator and server unlisted", Gbk(u8"朋友网,老区,9,7,b2,oIvI,my note"),
+       Gbk(u8"朋友网"), Gbk(u8"老区"), Gbk(u8"朋友网,老区,9,7,b2,DI,my note"),
+       Gbk(u8"b2[朋友网-老区]")},
+      {"server unlisted", Gbk(u8"QQ空间,旧区-3,5,8,c3,oIvI"), Gbk(u8"QQ空间"),
+       Gbk(u8"旧区-3"), Gbk(u8"QQ空间,旧区-3,5,8,c3,DI"), Gbk(u8"c3[QQ空间-旧区-3]")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(WriteFileAtomically(run_dir_.path() + QStringLiteral("/Account.txt"),
+                                    listed + "\r\n" + c.line + "\r\n"));
+    {
+      ManagerWindowDriver w;
+      ASSERT_EQ(w.List()->count(), 2);
+      w.List()->setCurrentRow(0);
+      w.Click(u"修改按钮");
+      EXPECT_EQ(QStringToText(w.Servers()->currentText()), Gbk(u8"双线1区"));
+      w.ClickLabel(u"关闭");
+
+      w.List()->setCurrentRow(1);
+      w.Click(u"修改按钮");
+      EXPECT_EQ(QStringToText(w.Operators()->currentText()), c.op);
+      EXPECT_EQ(QStringToText(w.Servers()->currentText()), c.server);
+      w.FillAndCommit("", "", QStringToText(w.AccountBox()->text()), "A");
+      EXPECT_EQ(Messages().back(), Gbk(u8"修改完成"));
+      EXPECT_EQ(AccountFile(), listed + "\r\n" + c.saved + "\r\n");
+      EXPECT_EQ(w.ListItems()[1], c.item);
+    }
+    g_account_records.clear();
+    ManagerWindowDriver again;
+    ASSERT_EQ(g_account_records.size(), 2u);
+    EXPECT_EQ(g_account_records[1].operator_name, c.op);
+    EXPECT_EQ(g_account_records[1].server_name, c.server);
+    EXPECT_EQ(g_account_records[1].password, "A");
+  }
 }
 
 TEST_F(AccountManagerWindowTest, CommitChecksAndModes) {

@@ -4,10 +4,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -114,6 +116,76 @@ TEST_F(FileIoTest, LeftoversOfKilledSavesAreRemoved) {
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(Entries(), expected);
   EXPECT_EQ(ReadFileBytes(Path("Account.txt")), "new");
+}
+
+// A file kept in another folder (a synced or shared one) through a symbolic link: the save
+// replaces the link's final target, beside which its temporary file goes and its leftovers are
+// swept; the link stays, and the target's rules (its permission bits, no write bit: no save)
+// are the rules of the save.
+TEST_F(FileIoTest, SaveThroughALinkReplacesItsTarget) {
+  ASSERT_TRUE(QDir(dir_.path()).mkdir("shared"));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const QString leftover = "shared/Account.txt.tmp-" + QString::number(child);
+  struct Case {
+    const char* name;
+    std::vector<std::pair<QString, QString>> links;  // link, what it names
+  } cases[] = {
+      {"relative", {{"Account.txt", "shared/Account.txt"}}},
+      {"absolute", {{"Account.txt", Path("shared/Account.txt")}}},
+      {"a link to a link", {{"Account.txt", "hop.txt"}, {"hop.txt", "shared/Account.txt"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Touch("shared/Account.txt", "old");
+    SetMode(Path("shared/Account.txt"), 0640);
+    Touch(leftover, std::string(100, 'p'));
+    for (const auto& [link, target] : c.links) {
+      ASSERT_EQ(::symlink(QFile::encodeName(target).constData(),
+                          QFile::encodeName(Path(link)).constData()),
+                0);
+    }
+    ASSERT_TRUE(WriteFileAtomically(Path("Account.txt"), "new", FileAccess::kOwnerOnly));
+    for (const auto& [link, target] : c.links) {
+      EXPECT_EQ(QFile::symLinkTarget(Path(link)).toStdString(),
+                QFileInfo(QDir(dir_.path()), target).absoluteFilePath().toStdString());
+    }
+    EXPECT_EQ(ReadFileBytes(Path("shared/Account.txt")), "new");
+    EXPECT_EQ(ModeOf(Path("shared/Account.txt")), 0640u);
+    EXPECT_EQ(QDir(Path("shared")).entryList(QDir::Files | QDir::System).join(' ').toStdString(),
+              "Account.txt");
+
+    SetMode(Path("shared/Account.txt"), 0444);
+    EXPECT_FALSE(WriteFileAtomically(Path("Account.txt"), "newer"));
+    SetMode(Path("shared/Account.txt"), 0640);
+    EXPECT_EQ(ReadFileBytes(Path("Account.txt")), "new");
+    for (const auto& [link, target] : c.links) {
+      EXPECT_TRUE(QFileInfo(Path(link)).isSymLink());
+      ASSERT_TRUE(QFile::remove(Path(link)));
+    }
+  }
+}
+
+// A link to a file that is not there (a drive not mounted) is a file that cannot be read, not
+// a free name: nothing replaces the link, and nothing is created where it points.
+TEST_F(FileIoTest, LinkToNothingIsNotReplaced) {
+  ASSERT_EQ(::symlink("gone/Account.txt", QFile::encodeName(Path("Account.txt")).constData()), 0);
+  ASSERT_EQ(::symlink("Missing.txt", QFile::encodeName(Path("Other.txt")).constData()), 0);
+  for (const QString& name : {QStringLiteral("Account.txt"), QStringLiteral("Other.txt")}) {
+    EXPECT_EQ(ReadFileBytes(Path(name)), std::nullopt);
+    for (const FileAccess access : {FileAccess::kKeepOrDefault, FileAccess::kOwnerOnly})
+      EXPECT_FALSE(WriteFileAtomically(Path(name), "new", access));
+    EXPECT_TRUE(QFileInfo(Path(name)).isSymLink());
+  }
+  EXPECT_EQ(QFile::symLinkTarget(Path("Account.txt")).toStdString(),
+            Path("gone/Account.txt").toStdString());
+  EXPECT_EQ(QDir(dir_.path())
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)
+                .join(' ')
+                .toStdString(),
+            "Account.txt Other.txt");
 }
 
 // A full disk: the write fails, the old file is whole, and no temporary file is left.
