@@ -231,12 +231,11 @@ TEST_F(AccountSettingsTest, ValueForms) {
       {u8"竞技等级", u8"12abc", &AccountSettings::arena_level_margin, 12},
       {u8"拦经使者", u8"-3", &AccountSettings::rob_bible_envoy, -3},
   };
-  const std::string section = Gbk(u8"基本设置");
-  for (const Case& c : cases) {
-    ASSERT_TRUE(WriteProfileString(path, section, Gbk(c.key), Gbk(c.value)));
-  }
-  ASSERT_TRUE(WriteProfileString(path, section, Gbk(u8"材料收集"), "not json"));
-  ASSERT_TRUE(WriteProfileString(path, section, Gbk(u8"制作卷过滤"), R"({"3":[1,40]})"));
+  // The lines as a user may write them.
+  std::string file = Gbk(u8"[基本设置]\r\n");
+  for (const Case& c : cases) file += Gbk(c.key) + "=" + Gbk(c.value) + "\r\n";
+  file += Gbk(u8"材料收集=not json\r\n制作卷过滤={\"3\":[1,40]}\r\n");
+  ASSERT_TRUE(WriteFileAtomically(path, file));
   LoadAccountSettings(session_);
   for (const Case& c : cases) EXPECT_EQ(session_.settings.*c.field, c.expected) << Gbk(c.key);
   EXPECT_FALSE(session_.settings.material_collection);

@@ -1120,8 +1120,9 @@ TEST_F(SettingsListsWindowTest, MaterialAndFilterTablesRoundTrip) {
             ParseJson(R"([[8,true,40],[4242,false,3],[7,true,1]])").ToString());
   const Json rules = ParseJson(FileValue(*session, "制作卷过滤"));
   ASSERT_TRUE(rules.IsObject());
-  EXPECT_EQ(json_object_object_length(rules.get()), 11);
-  EXPECT_FALSE(rules.Member("99"));
+  // One member per row, and the kind the window has no row for is kept.
+  EXPECT_EQ(json_object_object_length(rules.get()), 12);
+  EXPECT_EQ(rules.Member("99").ToString(), ParseJson("[true,1]").ToString());
   EXPECT_EQ(rules.Member("4").ToString(), ParseJson("[true,60]").ToString());
   EXPECT_EQ(rules.Member("1").ToString(), ParseJson("[false,0]").ToString());
 
@@ -1260,7 +1261,8 @@ TEST_F(SettingsWindowTest, AFileThatCannotBeWrittenIsReported) {
   Save();
   EXPECT_EQ(Boxes(), std::vector<std::string>{"保存失败，设置文件无法写入！/48/提示"});
   EXPECT_TRUE(window_);
-  EXPECT_EQ(session->settings.main_mission_energy_reserve, 77);
+  // The automation goes on with what the file holds.
+  EXPECT_EQ(session->settings.main_mission_energy_reserve, 100);
   ASSERT_TRUE(QFile::remove(RunDirPath({"脚本"})));
   Save();
   EXPECT_EQ(boxes_.shown.back().text, "保存完成！");
