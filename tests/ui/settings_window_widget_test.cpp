@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -1268,6 +1269,84 @@ TEST_F(SettingsWindowTest, AFileThatCannotBeWrittenIsReported) {
   EXPECT_EQ(boxes_.shown.back().text, "保存完成！");
   EXPECT_FALSE(window_);
   EXPECT_EQ(FileValue(*session, "主线体力"), "77");
+}
+
+TEST_F(SettingsWindowTest, ASaveAfterTheDataFolderWasRemovedFails) {
+  auto session = List("acc");
+  Open();
+  Type(Find<QLineEdit>(u"主线体力框"), "77");
+  const QString home = RunDirectory();
+  ASSERT_TRUE(QDir(home).removeRecursively());
+  Save();
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"保存失败，设置文件无法写入！/48/提示"});
+  EXPECT_FALSE(QFileInfo::exists(home));
+  EXPECT_EQ(session->settings.main_mission_energy_reserve, 100);
+}
+
+// The hot key is registered at once, but "set" is said only once the file holds it.
+TEST_F(SettingsWindowTest, AHotKeyWhoseFileCannotBeWrittenIsNotSaidToBeSet) {
+  FakeHotKeyRegistrar keys;
+  auto session = List("acc");
+  Open();
+  QFile blocker(RunDirPath({"脚本"}));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  const struct {
+    const char16_t* key;
+    int registered;
+  } cases[] = {{u"F5", 5}, {u"无", 0}, {u"无", 0}};
+  for (const auto& c : cases) {
+    boxes_.shown.clear();
+    Choose(Find<QComboBox>(u"热键组合框"), Q(c.key));
+    Click(u"热键_确定按钮");
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"保存失败，设置文件无法写入！/48/提示"})
+        << Q(c.key).toStdString();
+    EXPECT_EQ(keys.registered_index, c.registered);
+  }
+  EXPECT_FALSE(FileExists(*session));
+}
+
+// Material entries and filter kinds the lists cannot show, and elements past those they show,
+// stay in the file; a save that changes nothing leaves its bytes as they were.
+TEST_F(SettingsWindowTest, WhatTheListsCannotShowIsKept) {
+  auto session = List("acc");
+  Open();
+  Save();
+  const QString path = AccountSettingsFilePath(*session);
+  std::string file = ReadFileBytes(path).value_or("");
+  auto replace_line = [&](const std::string& key, const std::string& line) {
+    const size_t at = file.find("\r\n" + key + "=");
+    ASSERT_NE(at, std::string::npos) << key;
+    file.replace(at + 2, file.find("\r\n", at + 2) - at - 2, line);
+  };
+  replace_line("材料收集", R"(材料收集=[[8,true,40,"x"],[4242, false, 3],{"a":1}])");
+  replace_line("制作卷过滤",
+               R"(制作卷过滤={"1":[false,0],"4":[true,60,7],"6":[false,0],"5":[false,0],)"
+               R"("3":[false,0],"21":[false,0],"22":[false,0],"23":[false,0],"25":[false,0],)"
+               R"("26":[false,0],"27":[false,0],"999":[true,5]})");
+  ASSERT_TRUE(WriteFileAtomically(path, file));
+  LoadAccountSettings(*session);
+
+  boxes_.shown.clear();
+  Open();
+  EXPECT_EQ(Find<QTreeWidget>(u"材料框")->topLevelItemCount(), 3);
+  Save();
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"保存完成！/64/提示"});
+  EXPECT_TRUE(ReadFileBytes(path) == file);
+
+  Open();
+  Find<QTreeWidget>(u"材料框")->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+  auto* filters = Find<QTreeWidget>(u"过滤框");
+  filters->setCurrentItem(filters->topLevelItem(1));
+  Type(Find<QLineEdit>(u"过滤等级框"), "50");
+  Click(u"修改参数按钮");
+  Save();
+  EXPECT_EQ(ParseJson(FileValue(*session, "材料收集")).ToString(),
+            ParseJson(R"([[8,false,40,"x"],[4242,false,3],{"a":1}])").ToString());
+  const Json rules = ParseJson(FileValue(*session, "制作卷过滤"));
+  EXPECT_EQ(rules.Member("4").ToString(), ParseJson("[true,50,7]").ToString());
+  EXPECT_EQ(rules.Member("999").ToString(), ParseJson("[true,5]").ToString());
+  EXPECT_EQ(json_object_object_length(rules.get()), 12);
 }
 
 }  // namespace
