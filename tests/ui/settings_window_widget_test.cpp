@@ -1306,6 +1306,43 @@ TEST_F(SettingsWindowTest, AHotKeyWhoseFileCannotBeWrittenIsNotSaidToBeSet) {
   EXPECT_FALSE(FileExists(*session));
 }
 
+// A file edited elsewhere (UTF-8 with or without its mark, CR line ends, a value in quotes) is
+// shown as it stands; after the save that adds what it lacked, 保存 without a change keeps its
+// bytes.
+TEST_F(SettingsWindowTest, AnUntouchedSaveKeepsAFileEditedElsewhere) {
+  auto u8 = [](std::u8string_view t) {
+    return std::string(reinterpret_cast<const char*>(t.data()), t.size());
+  };
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"UTF-8", u8(u8"[基本设置]\n自动重连=假\n仙桃剩余=2\n送花玩家=\" 小明 \"\n")},
+      {"UTF-8 with mark", "\xEF\xBB\xBF" + u8(u8"[基本设置]\r\n自动重连=假\r\n仙桃剩余=2\r\n"
+                                             u8"送花玩家=\" 小明 \"\r\n")},
+      {"GBK, CR", "[基本设置]\r自动重连=假\r仙桃剩余=2\r送花玩家=\" 小明 \"\r"},
+  };
+  for (const auto& c : cases) {
+    ReleaseAllSessions();
+    auto session = List("acc");
+    QDir().mkpath(RunDirPath({"脚本"}));
+    const QString path = AccountSettingsFilePath(*session);
+    ASSERT_TRUE(WriteFileAtomically(path, c.bytes));
+    LoadAccountSettings(*session);
+    Open();
+    EXPECT_FALSE(Find<QCheckBox>(u"重连框")->isChecked()) << c.name;
+    EXPECT_EQ(Find<QComboBox>(u"仙桃剩余框")->currentIndex(), 2) << c.name;
+    EXPECT_EQ(Find<QLineEdit>(u"送花玩家框")->text(), Q(u" 小明 ")) << c.name;
+    Save();
+    const std::optional<std::string> saved = ReadFileBytes(path);
+    ASSERT_TRUE(saved && saved->rfind(c.bytes, 0) == 0) << c.name;
+    Open();
+    Save();
+    EXPECT_TRUE(ReadFileBytes(path) == saved) << c.name;
+    EXPECT_EQ(session->settings.flower_target_player, " 小明 ") << c.name;
+  }
+}
+
 // Material entries and filter kinds the lists cannot show, and elements past those they show,
 // stay in the file; a save that changes nothing leaves its bytes as they were.
 TEST_F(SettingsWindowTest, WhatTheListsCannotShowIsKept) {
