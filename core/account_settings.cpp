@@ -2,6 +2,9 @@
 #include "core/hot_key_choice.h"
 
 #include <QDir>
+#include <QFileInfo>
+
+#include <optional>
 
 #include "core/account_session.h"
 #include "core/app_record.h"
@@ -37,6 +40,34 @@ class KeyList {
  private:
   std::vector<AccountSettingKey> keys_;
 };
+
+ProfileFile SettingsFile(const AccountSession& session) {
+  return ProfileFile(AccountSettingsFilePath(session), ProfileEncoding::kGbkOrUtf8);
+}
+
+// "脚本" may be made inside the run directory, never the run directory itself: a save after the
+// folder was removed would make it again, without the lock the start took on it.
+void MakeSettingsFolder() {
+  const QString folder = RunDirPath({"脚本"});
+  if (!QFileInfo(folder).isDir()) QDir().mkdir(folder);
+}
+
+bool SameValue(const AccountSettingKey& a, const AccountSettingKey& b) {
+  if (a.number && a.is_switch) return (*a.number != 0) == (*b.number != 0);
+  if (a.number) return *a.number == *b.number;
+  if (a.text) return *a.text == *b.text;
+  return json_object_equal(a.json->get(), b.json->get()) != 0;
+}
+
+// A key whose value the file holds already is left alone, so its line keeps its bytes.
+void SetHotKeyValues(ProfileFile& file) {
+  const std::optional<std::string> key = file.Get(kHotKeySection, "KEY");
+  if (!key || (g_app.hotkey_set && TextToInt32(*key) != g_app.hotkey_index))
+    file.Set(kHotKeySection, "KEY", std::to_string(g_app.hotkey_index));
+  const std::optional<std::string> icon = file.Get(kHotKeySection, "图标");
+  if (!icon || (g_app.hotkey_set && (*icon == kTrue) != (g_app.hide_tray_icon != 0)))
+    file.Set(kHotKeySection, "图标", g_app.hide_tray_icon ? kTrue : kFalse);
+}
 
 void ReadSettingKeys(const ProfileFile& file, AccountSettings& settings) {
   for (AccountSettingKey& k : AccountSettingKeys(settings)) {
@@ -161,7 +192,7 @@ QString AccountSettingsFilePath(const AccountSession& session) {
 }
 
 void LoadAccountSettings(AccountSession& session) {
-  const ProfileFile file(AccountSettingsFilePath(session));
+  const ProfileFile file = SettingsFile(session);
 
   g_app.hotkey_index = TextToInt32(file.GetString(kHotKeySection, "KEY", "0"));
   // Only F1..F12 are offered; anything else in a hand-edited file means none.
@@ -182,19 +213,28 @@ void LoadAccountSettings(AccountSession& session) {
 }
 
 void ReadAccountSettingsFile(const AccountSession& session, AccountSettings& settings) {
-  ReadSettingKeys(ProfileFile(AccountSettingsFilePath(session)), settings);
+  ReadSettingKeys(SettingsFile(session), settings);
 }
 
 int32_t SaveAccountSettings(AccountSession& session) {
-  QDir().mkpath(RunDirPath({"脚本"}));
-  ProfileFile file(AccountSettingsFilePath(session));
+  return SaveAccountSettings(session, session.settings);
+}
+
+int32_t SaveAccountSettings(AccountSession& session, const AccountSettings& settings) {
+  MakeSettingsFolder();
+  ProfileFile file = SettingsFile(session);
   // A hot key this run never set (no settings file loaded, no 设置 pressed) is not the user's:
   // the file keeps the one it names.
-  if (g_app.hotkey_set || !file.Get(kHotKeySection, "KEY"))
-    file.Set(kHotKeySection, "KEY", std::to_string(g_app.hotkey_index));
-  if (g_app.hotkey_set || !file.Get(kHotKeySection, "图标"))
-    file.Set(kHotKeySection, "图标", g_app.hide_tray_icon ? kTrue : kFalse);
-  for (const AccountSettingKey& k : AccountSettingKeys(session.settings)) {
+  SetHotKeyValues(file);
+  AccountSettings wanted = settings;
+  AccountSettings stored;
+  ReadSettingKeys(file, stored);
+  const std::vector<AccountSettingKey> keys = AccountSettingKeys(wanted);
+  const std::vector<AccountSettingKey> as_stored = AccountSettingKeys(stored);
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const AccountSettingKey& k = keys[i];
+    // A value read back as it stands keeps the line the user wrote it in ("055", " 真 ").
+    if (file.Get(kBasicSection, k.key) && SameValue(k, as_stored[i])) continue;
     if (k.number && k.is_switch) {
       file.Set(kBasicSection, k.key, *k.number ? kTrue : kFalse);
     } else if (k.number) {
@@ -205,10 +245,19 @@ int32_t SaveAccountSettings(AccountSession& session) {
       file.Set(kBasicSection, k.key, k.json->ToString());
     }
   }
-  return file.Save() ? 1 : 0;
+  if (!file.Save()) return 0;
+  if (&settings != &session.settings) session.settings = std::move(wanted);
+  return 1;
+}
+
+bool SaveHotKeySettings(const AccountSession& session) {
+  MakeSettingsFolder();
+  ProfileFile file = SettingsFile(session);
+  SetHotKeyValues(file);
+  return file.Save();
 }
 
 int32_t ReadAutoReconnectSetting(const AccountSession& session) {
-  const ProfileFile file(AccountSettingsFilePath(session));
+  const ProfileFile file = SettingsFile(session);
   return file.GetString(kBasicSection, "自动重连", kTrue) == kTrue ? 1 : 0;
 }

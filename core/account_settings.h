@@ -3,6 +3,8 @@
 // "脚本/<server id>_<account key>.ini" in the run directory, sections "热键" and "基本设置".
 // Every field is 0 (automation off) until LoadAccountSettings has read the file at the end of
 // the login; the file's defaults apply to keys it lacks.
+// The file is GBK, or UTF-8 when a user's editor made it so (it stays so); a save changes only
+// the lines of the values that changed. Saves never make the run directory: only the start does.
 #include <QString>
 
 #include <array>
@@ -136,3 +138,12 @@ int32_t ReadAutoReconnectSetting(const AccountSession& session);
 // setting of the session to its settings file, creating the folder "脚本" when missing. Returns
 // 1 when the file was written, else 0 (the old file stays as it was).
 int32_t SaveAccountSettings(AccountSession& session);
+// The same with `settings` in place of the session's; they become the session's settings only
+// once the file holds them, so the automation never runs on settings the file lacks.
+int32_t SaveAccountSettings(AccountSession& session, const AccountSettings& settings);
+// Writes only the hot-key values of g_app into the session's settings file. False when the file
+// could not be written.
+bool SaveHotKeySettings(const AccountSession& session);
+
+// What the user is told when a settings file could not be written.
+inline constexpr char kSettingsSaveFailedText[] = "保存失败，设置文件无法写入！";

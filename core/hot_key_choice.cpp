@@ -1,17 +1,11 @@
 #include "core/hot_key_choice.h"
 
-#include <QDir>
-
-#include <string>
-
 #include "core/account_list.h"
 #include "core/account_session.h"
 #include "core/account_settings.h"
 #include "core/app_record.h"
 #include "platform/hot_key.h"
 #include "platform/message_box.h"
-#include "platform/profile_file.h"
-#include "platform/run_directory.h"
 
 std::function<void()> g_on_hot_key_released;
 
@@ -37,17 +31,20 @@ void OnHotKeySetButton(const std::shared_ptr<AccountSession>& session, int32_t i
     Tell("原热键撤销失败！");
     return;
   }
+  // Said only once the file holds the choice: a key that is set only until the next login is
+  // not set.
+  const char* done = nullptr;
   if (index <= 0 || index > 12) {
     g_app.hotkey_id = 0;
     if (had_key) {
       Released();
-      Tell("原热键已撤销！");
+      done = "原热键已撤销！";
     }
     index = 0;
   } else {
     g_app.hotkey_id = RegisterHotKey(index);
     if (g_app.hotkey_id != 0) {
-      Tell("设置热键成功！");
+      done = "设置热键成功！";
     } else {
       Released();
       Tell("设置热键失败！");
@@ -56,9 +53,9 @@ void OnHotKeySetButton(const std::shared_ptr<AccountSession>& session, int32_t i
   g_app.hotkey_index = index;
   g_app.hide_tray_icon = hide_tray_icon ? 1 : 0;
   g_app.hotkey_set = 1;
-  QDir().mkpath(RunDirPath({"脚本"}));
-  ProfileFile file(AccountSettingsFilePath(*session));
-  file.Set("热键", "KEY", std::to_string(g_app.hotkey_index));
-  file.Set("热键", "图标", g_app.hide_tray_icon ? "真" : "假");
-  file.Save();
+  if (!SaveHotKeySettings(*session)) {
+    MessageBox::Show(kSettingsSaveFailedText, "提示", MessageIcon::kWarning);
+    return;
+  }
+  if (done) Tell(done);
 }

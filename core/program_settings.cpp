@@ -7,9 +7,11 @@ QString ProgramSettingsPath() { return RunDirPath({kProgramSettingsFileName}); }
 
 std::string ProgramSetting(std::string_view section, std::string_view key,
                            std::string_view default_value) {
-  return ReadProfileString(ProgramSettingsPath(), section, key, default_value);
+  return ReadProfileString(ProgramSettingsPath(), section, key, default_value,
+                           ProfileEncoding::kGbkOrUtf8);
 }
 
 bool SetProgramSetting(std::string_view section, std::string_view key, std::string_view value) {
-  return WriteProfileString(ProgramSettingsPath(), section, key, value);
+  return WriteProfileString(ProgramSettingsPath(), section, key, value,
+                            ProfileEncoding::kGbkOrUtf8);
 }

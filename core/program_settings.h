@@ -1,6 +1,7 @@
 #pragma once
 // Program-wide settings the user may change by hand: "Velmora.ini" in the run directory, one
-// section per subject ("QQ空间", "要玩网", ...), GBK with CRLF like every ini file of the program.
+// section per subject ("QQ空间", "要玩网", ...), GBK with CRLF like every ini file of the program,
+// or UTF-8 (with or without its mark) and other line ends when a user's editor wrote it so.
 // A missing file or key reads as the default its caller gives, so the file holds only what
 // differs; nothing here writes it unless asked.
 #include <QString>

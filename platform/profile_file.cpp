@@ -2,8 +2,11 @@
 
 #include <QFile>
 
+#include <cstdint>
+
 #include "platform/file_io.h"
 #include "platform/gbk_text.h"
+#include "platform/text_codec.h"
 
 namespace {
 
@@ -38,22 +41,75 @@ bool NamesEqual(std::string_view a, std::string_view b) {
   return true;
 }
 
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// Valid UTF-8 (no overlong forms, surrogates or code points beyond U+10FFFF, no zero byte) with
+// at least one character beyond ASCII: a GBK file of Chinese text practically never is.
+bool IsUtf8BeyondAscii(std::string_view s) {
+  bool beyond_ascii = false;
+  size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c == 0) return false;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    beyond_ascii = true;
+    size_t more = 0;
+    uint32_t cp = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+      more = 1;
+      cp = c & 0x1Fu;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      more = 2;
+      cp = c & 0x0Fu;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      more = 3;
+      cp = c & 0x07u;
+    } else {
+      return false;
+    }
+    if (i + more >= s.size()) return false;
+    for (size_t k = 1; k <= more; ++k) {
+      const auto b = static_cast<unsigned char>(s[i + k]);
+      if ((b & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (b & 0x3Fu);
+    }
+    if ((more == 2 && cp < 0x800) || (more == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF)) {
+      return false;
+    }
+    i += more + 1;
+  }
+  return beyond_ascii;
+}
+
+// A value that reads back as itself only inside quotes: reading drops blanks at its ends and a
+// pair of quotes around it.
+std::string Quoted(std::string value) {
+  if (value.empty()) return value;
+  if (IsBlank(value.front()) || IsBlank(value.back()) ||
+      value.find_first_of("\"'") != std::string::npos) {
+    return '"' + value + '"';
+  }
+  return value;
+}
+
 }  // namespace
 
-ProfileFile::Line ProfileFile::ParseLine(std::string raw) {
-  Line line;
-  line.raw = std::move(raw);
-  std::string_view text = Trim(line.raw);
+void ProfileFile::Parse(std::string_view text, Line& line) {
+  text = Trim(text);
   if (!text.empty() && text.front() == '[') {
     text.remove_prefix(1);
     size_t close = GbkFind(text, "]");
     if (close != std::string_view::npos) text = text.substr(0, close);
     line.kind = 1;
     line.name = std::string(Trim(text));
-    return line;
+    return;
   }
   size_t eq = GbkFind(text, "=");
-  if (eq == std::string_view::npos) return line;
+  if (eq == std::string_view::npos) return;
   line.kind = 2;
   line.name = std::string(Trim(text.substr(0, eq)));
   std::string_view value = Trim(text.substr(eq + 1));
@@ -62,32 +118,68 @@ ProfileFile::Line ProfileFile::ParseLine(std::string raw) {
     value = value.substr(1, value.size() - 2);
   }
   line.value = std::string(value);
+}
+
+ProfileFile::Line ProfileFile::FromFile(std::string_view bytes, std::string_view end) const {
+  Line line;
+  line.raw = std::string(bytes);
+  line.end = std::string(end);
+  Parse(utf8_ ? Utf8ToText(bytes) : line.raw, line);
   return line;
 }
 
-ProfileFile::ProfileFile(QString path) : path_(std::move(path)) {
+ProfileFile::Line ProfileFile::FromText(const std::string& text) const {
+  Line line;
+  line.raw = utf8_ ? TextToUtf8(text) : text;
+  line.end = new_end_;
+  Parse(text, line);
+  return line;
+}
+
+ProfileFile::ProfileFile(QString path, ProfileEncoding encoding) : path_(std::move(path)) {
   std::optional<std::string> bytes = ReadFileBytes(path_);
   if (!bytes) {
     // A file that is there but cannot be read must not be replaced by what we would write.
     unreadable_ = QFile::exists(path_);
     return;
   }
-  ParseText(*bytes);
+  ParseText(*bytes, encoding);
 }
 
-ProfileFile::ProfileFile(QString path, std::string_view content) : path_(std::move(path)) {
-  ParseText(content);
+ProfileFile::ProfileFile(QString path, std::string_view content, ProfileEncoding encoding)
+    : path_(std::move(path)) {
+  ParseText(content, encoding);
 }
 
-void ProfileFile::ParseText(std::string_view text) {
+void ProfileFile::ParseText(std::string_view bytes, ProfileEncoding encoding) {
+  if (encoding == ProfileEncoding::kGbkOrUtf8) {
+    if (bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark) {
+      utf8_ = true;
+      mark_ = std::string(kUtf8Mark);
+      bytes.remove_prefix(kUtf8Mark.size());
+    } else {
+      utf8_ = IsUtf8BeyondAscii(bytes);
+    }
+  }
+  bool end_seen = false;
   size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view raw = text.substr(start, end - start);
-    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-    lines_.push_back(ParseLine(std::string(raw)));
-    start = end + 1;
+  while (start < bytes.size()) {
+    size_t end = bytes.find_first_of("\r\n", start);
+    size_t next = end;
+    if (end == std::string_view::npos) {
+      end = next = bytes.size();
+    } else if (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') {
+      next = end + 2;
+    } else {
+      next = end + 1;
+    }
+    const std::string_view line_end = bytes.substr(end, next - end);
+    if (!end_seen && !line_end.empty()) {
+      new_end_ = std::string(line_end);
+      end_seen = true;
+    }
+    lines_.push_back(FromFile(bytes.substr(start, end - start), line_end));
+    start = next;
   }
 }
 
@@ -127,15 +219,18 @@ void ProfileFile::Set(std::string_view section, std::string_view key, std::strin
   }
   int header = FindSection(section);
   if (header < 0) {
-    lines_.push_back(ParseLine("[" + std::string(section) + "]"));
-    lines_.push_back(ParseLine(std::string(key) + "=" + flat));
+    lines_.push_back(FromText("[" + std::string(section) + "]"));
+    lines_.push_back(FromText(std::string(key) + "=" + Quoted(flat)));
     return;
   }
   size_t end = SectionEnd(static_cast<size_t>(header));
   size_t last_content = static_cast<size_t>(header);
   for (size_t i = static_cast<size_t>(header) + 1; i < end; ++i) {
     if (lines_[i].kind == 2 && NamesEqual(lines_[i].name, key)) {
-      lines_[i] = ParseLine(lines_[i].name + "=" + flat);
+      if (lines_[i].value == flat) return;
+      Line changed = FromText(lines_[i].name + "=" + Quoted(flat));
+      changed.end = std::move(lines_[i].end);
+      lines_[i] = std::move(changed);
       return;
     }
     if (!Trim(lines_[i].raw).empty()) last_content = i;
@@ -143,14 +238,15 @@ void ProfileFile::Set(std::string_view section, std::string_view key, std::strin
   // After the section's last line that is not blank, so blank lines that part it from the next
   // section stay where they are.
   lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(last_content) + 1,
-                ParseLine(std::string(key) + "=" + flat));
+                FromText(std::string(key) + "=" + Quoted(flat)));
 }
 
 std::string ProfileFile::Text() const {
-  std::string out;
-  for (const Line& line : lines_) {
-    out += line.raw;
-    out += "\r\n";
+  std::string out = mark_;
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    out += lines_[i].raw;
+    // The file's last line, read without an end, gets one when lines are added after it.
+    out += lines_[i].end.empty() && i + 1 < lines_.size() ? new_end_ : lines_[i].end;
   }
   return out;
 }
@@ -158,13 +254,13 @@ std::string ProfileFile::Text() const {
 bool ProfileFile::Save() const { return !unreadable_ && WriteFileAtomically(path_, Text()); }
 
 std::string ReadProfileString(const QString& path, std::string_view section, std::string_view key,
-                              std::string_view default_value) {
-  return ProfileFile(path).GetString(section, key, default_value);
+                              std::string_view default_value, ProfileEncoding encoding) {
+  return ProfileFile(path, encoding).GetString(section, key, default_value);
 }
 
 bool WriteProfileString(const QString& path, std::string_view section, std::string_view key,
-                        std::string_view value) {
-  ProfileFile file(path);
+                        std::string_view value, ProfileEncoding encoding) {
+  ProfileFile file(path, encoding);
   file.Set(section, key, value);
   return file.Save();
 }

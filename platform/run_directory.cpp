@@ -23,9 +23,7 @@ QString RunDirectory() {
   }
   QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
   if (data.isEmpty()) data = QDir::homePath() + QStringLiteral("/.local/share");
-  QString dir = data + QStringLiteral("/velmora");
-  QDir().mkpath(dir);
-  return dir;
+  return data + QStringLiteral("/velmora");
 }
 
 bool MakeRunDirectory() {
@@ -81,9 +79,10 @@ QString RunDirPath(std::initializer_list<std::string_view> names) {
   return path;
 }
 
-RunDirectoryLock::RunDirectoryLock()
-    : lock_(std::make_unique<QLockFile>(RunDirectory() + u'/' +
-                                        QLatin1String(kRunDirectoryLockName))) {
+RunDirectoryLock::RunDirectoryLock() {
+  const QString dir = RunDirectory();
+  MakeRunDirectory();
+  lock_ = std::make_unique<QLockFile>(dir + u'/' + QLatin1String(kRunDirectoryLockName));
   // Only a program that is gone lets go: the lock of one that has run for days still holds.
   lock_->setStaleLockTime(0);
   if (lock_->tryLock(0)) return;

@@ -14,7 +14,8 @@
 class QLockFile;
 
 // $VELMORA_HOME when set; else the program's own folder when it is writable; else
-// $XDG_DATA_HOME/velmora, created when missing.
+// $XDG_DATA_HOME/velmora. Only the start (RunDirectoryLock) makes it: a folder removed while the
+// program runs is not made again by a later write, which fails instead.
 QString RunDirectory();
 
 // Makes the run directory, with its parents, when it is missing. False when there is no folder
@@ -41,8 +42,8 @@ QString RunDirPath(std::initializer_list<std::string_view> names);
 inline constexpr char kRunDirectoryLockName[] = ".velmora.lock";
 
 // One program per run directory: two programs on one folder would each write their own copy of
-// what the other changed. The folder is held while the object lives. A lock left by a program
-// that ended without letting go (killed, power lost) holds nothing.
+// what the other changed. The folder, made when missing, is held while the object lives. A lock
+// left by a program that ended without letting go (killed, power lost) holds nothing.
 class RunDirectoryLock {
  public:
   enum class Outcome {

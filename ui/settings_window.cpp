@@ -233,6 +233,21 @@ bool Ticked(const QTreeWidgetItem* row) { return row->checkState(0) == Qt::Check
 
 bool JsonTrue(const Json& v) { return JsonToInt64(v.get()) != 0; }
 
+// The entry of material_collection a row of 材料框 was filled from.
+constexpr int kEntryRole = Qt::UserRole + 1;
+
+// [ticked, number] followed by what `old` holds past its first two elements; a material entry
+// has its item id in front.
+Json ListEntry(std::optional<int32_t> id, bool ticked, int32_t number, const Json& old) {
+  json_object* entry = json_object_new_array();
+  if (id) json_object_array_add(entry, json_object_new_int64(*id));
+  json_object_array_add(entry, json_object_new_boolean(ticked));
+  json_object_array_add(entry, json_object_new_int64(number));
+  for (size_t k = json_object_array_length(entry); k < old.Size(); ++k)
+    json_object_array_add(entry, json_object_get(old.At(k).get()));
+  return Json::Adopt(entry);
+}
+
 const std::array<const char16_t*, 3> kBossNames = {u"擎天木", u"赤炎兽", u"刀疤兔"};
 
 const std::array<std::pair<int32_t, const char16_t*>, 11> kScrollRows = {{
@@ -840,12 +855,16 @@ void SettingsWindow::FillControls(const AccountSettings& s) {
     row->setText(7, Decimal(s.world_boss_reborn_interval[i]));
   }
 
+  filled_materials_ = s.material_collection;
+  filled_filter_rules_ = s.scroll_sell_rules;
   const Json& materials = s.material_collection;
   for (size_t i = 0; i < materials.Size(); ++i) {
     const Json entry = materials.At(i);
     const int32_t id = JsonToInt32(entry.At(0).get());
-    AppendCheckedRow(material_list_, TextToQString(ItemNameOrId(id)), id, JsonTrue(entry.At(1)),
-                     Decimal(JsonToInt32(entry.At(2).get())));
+    QTreeWidgetItem* row =
+        AppendCheckedRow(material_list_, TextToQString(ItemNameOrId(id)), id,
+                         JsonTrue(entry.At(1)), Decimal(JsonToInt32(entry.At(2).get())));
+    row->setData(0, kEntryRole, static_cast<qulonglong>(i));
   }
 
   for (int r = 0; r < filter_list_->topLevelItemCount(); ++r) {
@@ -921,25 +940,45 @@ void SettingsWindow::StoreControls(AccountSettings& s) const {
     s.world_boss_reborn_interval[i] = NumberOf(row->text(7));
   }
 
-  Json materials = Json::NewArray();
-  for (int r = 0; r < material_list_->topLevelItemCount(); ++r) {
-    const QTreeWidgetItem* row = material_list_->topLevelItem(r);
-    json_object* entry = json_object_new_array();
-    json_object_array_add(entry, json_object_new_int64(row->data(0, Qt::UserRole).toInt()));
-    json_object_array_add(entry, json_object_new_boolean(Ticked(row)));
-    json_object_array_add(entry, json_object_new_int64(NumberOf(row->text(1))));
-    json_object_array_add(materials.get(), entry);
+  // What a row shows as it was filled keeps its entry as the file held it, elements the window
+  // does not show included; a value that lists nothing stays while no row is added.
+  if (material_list_->topLevelItemCount() > 0 || filled_materials_.IsArray()) {
+    Json materials = Json::NewArray();
+    for (int r = 0; r < material_list_->topLevelItemCount(); ++r) {
+      const QTreeWidgetItem* row = material_list_->topLevelItem(r);
+      const int32_t id = row->data(0, Qt::UserRole).toInt();
+      const bool ticked = Ticked(row);
+      const int32_t count = NumberOf(row->text(1));
+      const QVariant from = row->data(0, kEntryRole);
+      const Json old = from.isValid() ? filled_materials_.At(from.toULongLong()) : Json();
+      const bool as_filled = old && JsonToInt32(old.At(0).get()) == id &&
+                             JsonTrue(old.At(1)) == ticked &&
+                             JsonToInt32(old.At(2).get()) == count;
+      json_object_array_add(materials.get(),
+                            as_filled ? json_object_get(old.get())
+                                      : ListEntry(id, ticked, count, old).release());
+    }
+    s.material_collection = std::move(materials);
+  } else {
+    s.material_collection = filled_materials_;
   }
-  s.material_collection = std::move(materials);
 
+  // Members of kinds the window has no row for stay.
   Json rules = Json::NewObject();
+  if (filled_filter_rules_.IsObject()) {
+    json_object_object_foreach(filled_filter_rules_.get(), name, value) {
+      json_object_object_add(rules.get(), name, json_object_get(value));
+    }
+  }
   for (int r = 0; r < filter_list_->topLevelItemCount(); ++r) {
     const QTreeWidgetItem* row = filter_list_->topLevelItem(r);
-    json_object* rule = json_object_new_array();
-    json_object_array_add(rule, json_object_new_boolean(Ticked(row)));
-    json_object_array_add(rule, json_object_new_int64(NumberOf(row->text(1))));
-    json_object_object_add(rules.get(),
-                           std::to_string(row->data(0, Qt::UserRole).toInt()).c_str(), rule);
+    const std::string kind = std::to_string(row->data(0, Qt::UserRole).toInt());
+    const bool ticked = Ticked(row);
+    const int32_t level = NumberOf(row->text(1));
+    const Json old = filled_filter_rules_.Member(kind);
+    if (old && JsonTrue(old.At(0)) == ticked && JsonToInt32(old.At(1).get()) == level) continue;
+    json_object_object_add(rules.get(), kind.c_str(),
+                           ListEntry(std::nullopt, ticked, level, old).release());
   }
   s.scroll_sell_rules = std::move(rules);
 
@@ -963,10 +1002,11 @@ void SettingsWindow::OnSettingsSaveButton() {
       return;
     }
   }
-  StoreControls(session->settings);
+  AccountSettings edited = session->settings;
+  StoreControls(edited);
   QPointer<SettingsWindow> self(this);
-  if (!SaveAccountSettings(*session)) {
-    MessageBox::Show("保存失败，设置文件无法写入！", "提示", MessageIcon::kWarning);
+  if (!SaveAccountSettings(*session, edited)) {
+    MessageBox::Show(kSettingsSaveFailedText, "提示", MessageIcon::kWarning);
     return;
   }
   MessageBox::Show("保存完成！", "提示", MessageIcon::kInformation);

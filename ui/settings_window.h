@@ -113,6 +113,9 @@ class SettingsWindow : public QWidget {
   std::weak_ptr<AccountSession> account_;
   std::vector<Binding> bindings_;
   std::vector<KeptChoice> kept_choices_;
+  // The material and filter lists as filled: what their rows do not show is saved from these.
+  Json filled_materials_;
+  Json filled_filter_rules_;
   bool filling_ = false;
   // Refills of the mission box: the newest one wins; waits still running keep the window alive.
   uint64_t mission_generation_ = 0;

@@ -233,12 +233,11 @@ TEST_F(AccountSettingsTest, ValueForms) {
       {u8"竞技等级", u8"12abc", &AccountSettings::arena_level_margin, 12},
       {u8"拦经使者", u8"-3", &AccountSettings::rob_bible_envoy, -3},
   };
-  const std::string section = Gbk(u8"基本设置");
-  for (const Case& c : cases) {
-    ASSERT_TRUE(WriteProfileString(path, section, Gbk(c.key), Gbk(c.value)));
-  }
-  ASSERT_TRUE(WriteProfileString(path, section, Gbk(u8"材料收集"), "not json"));
-  ASSERT_TRUE(WriteProfileString(path, section, Gbk(u8"制作卷过滤"), R"({"3":[1,40]})"));
+  // The lines as a user may write them.
+  std::string file = Gbk(u8"[基本设置]\r\n");
+  for (const Case& c : cases) file += Gbk(c.key) + "=" + Gbk(c.value) + "\r\n";
+  file += Gbk(u8"材料收集=not json\r\n制作卷过滤={\"3\":[1,40]}\r\n");
+  ASSERT_TRUE(WriteFileAtomically(path, file));
   LoadAccountSettings(session_);
   for (const Case& c : cases) EXPECT_EQ(session_.settings.*c.field, c.expected) << Gbk(c.key);
   EXPECT_FALSE(session_.settings.material_collection);
@@ -366,6 +365,117 @@ TEST_F(AccountSettingsTest, AFileKeptThroughALinkStaysThere) {
             std::string::npos);
   EXPECT_EQ(QDir(QFileInfo(link).absolutePath()).entryList(QDir::Files | QDir::System),
             QStringList{QStringLiteral("7_10001.ini")});
+}
+
+// The bytes of a UTF-8 text as they stand in a file.
+std::string U8(std::u8string_view text) {
+  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// A settings file a user edited elsewhere (UTF-8 from a Linux editor, Notepad's "UTF-8 with
+// BOM", CR line ends, a value in quotes, a filter kind the window has no row for) is read as it
+// stands; a save adds what it lacks in its own encoding and line ends, and a save that changes
+// nothing leaves its bytes as they were.
+TEST_F(AccountSettingsTest, FilesEditedElsewhereAreReadAndKept) {
+  struct Case {
+    const char* name;
+    bool utf8;
+    const char* mark;
+    const char* end;
+  } cases[] = {
+      {"UTF-8", true, "", "\n"},
+      {"UTF-8 with mark", true, "\xEF\xBB\xBF", "\r\n"},
+      {"UTF-8 with mark, CR", true, "\xEF\xBB\xBF", "\r"},
+      {"GBK, CR", false, "", "\r"},
+  };
+  QDir().mkpath(RunDirPath({Gbk(u8"脚本")}));
+  for (const Case& c : cases) {
+    auto text = [&](std::u8string_view t) { return c.utf8 ? U8(t) : Gbk(t); };
+    std::string before = c.mark;
+    for (std::u8string_view line :
+         {u8"[基本设置]", u8"自动重连=假", u8"仙桃剩余=55", u8"送花玩家=\" 小明 \"",
+          u8"制作卷过滤={\"999\":[true,5]}"}) {
+      (before += text(line)) += c.end;
+    }
+    const QString path = AccountSettingsFilePath(session_);
+    ASSERT_TRUE(WriteFileAtomically(path, before));
+    g_app = AppRecord();
+    LoadAccountSettings(session_);
+    EXPECT_EQ(session_.settings.auto_reconnect, 0) << c.name;
+    EXPECT_EQ(session_.settings.peach_reserve, 55) << c.name;
+    EXPECT_EQ(session_.settings.auto_practice, 1) << c.name;
+    EXPECT_EQ(session_.settings.flower_target_player, Gbk(u8" 小明 ")) << c.name;
+    EXPECT_EQ(session_.settings.scroll_sell_rules.ToString(), R"({"999":[true,5]})") << c.name;
+
+    ASSERT_EQ(SaveAccountSettings(session_), 1) << c.name;
+    const std::string saved = FileText();
+    EXPECT_EQ(saved.rfind(before, 0), 0u) << c.name;  // its lines kept, the rest added after
+    EXPECT_EQ(Count(saved, text(u8"[基本设置]")), 1u) << c.name;
+    EXPECT_EQ(Count(saved, text(u8"[热键]")), 1u) << c.name;
+    EXPECT_EQ(Count(saved, text(u8"自动练功=真") + c.end), 1u) << c.name;
+    EXPECT_EQ(Count(saved, c.end), 4 + ExpectedKeyOrder().size()) << c.name;
+    EXPECT_EQ(Count(saved, "\n"), std::string(c.end) == "\r" ? 0u : Count(saved, c.end)) << c.name;
+
+    AccountSession fresh = session_;
+    fresh.settings = AccountSettings();
+    LoadAccountSettings(fresh);
+    ExpectSameSettings(fresh.settings, session_.settings);
+    EXPECT_EQ(fresh.settings.flower_target_player, Gbk(u8" 小明 ")) << c.name;
+
+    ASSERT_EQ(SaveAccountSettings(fresh), 1) << c.name;
+    EXPECT_EQ(FileText(), saved) << c.name;
+  }
+}
+
+// A value read back as it stands keeps the line it was written in; one that changed is written
+// so that it reads back as it is.
+TEST_F(AccountSettingsTest, UnchangedValuesKeepTheirLines) {
+  QDir().mkpath(RunDirPath({Gbk(u8"脚本")}));
+  ASSERT_EQ(SaveAccountSettings(session_), 1);
+  std::string file = FileText();
+  const std::string odd = Gbk(u8"仙桃剩余 = 007\r\n自动六道= 真 \r\n送花玩家 = ' 小明 '\r\n");
+  file.insert(file.find(Gbk(u8"[基本设置]\r\n")) + Gbk(u8"[基本设置]\r\n").size(), odd);
+  ASSERT_TRUE(WriteFileAtomically(AccountSettingsFilePath(session_), file));
+  LoadAccountSettings(session_);
+  EXPECT_EQ(session_.settings.peach_reserve, 7);
+  EXPECT_EQ(session_.settings.auto_tower, 1);
+  ASSERT_EQ(SaveAccountSettings(session_), 1);
+  EXPECT_EQ(FileText(), file);
+
+  session_.settings.flower_target_player = Gbk(u8"\"小明\" ");
+  ASSERT_EQ(SaveAccountSettings(session_), 1);
+  EXPECT_NE(FileText().find(Gbk(u8"送花玩家=\"\"小明\" \"\r\n")), std::string::npos);
+  AccountSession fresh = session_;
+  LoadAccountSettings(fresh);
+  EXPECT_EQ(fresh.settings.flower_target_player, Gbk(u8"\"小明\" "));
+}
+
+// Only the start makes the run directory; a save after it was removed fails and makes nothing.
+TEST_F(AccountSettingsTest, SavesNeverMakeTheRunDirectory) {
+  ASSERT_TRUE(QDir(run_dir_.path()).removeRecursively());
+  g_app.hotkey_set = 1;
+  EXPECT_EQ(SaveAccountSettings(session_), 0);
+  EXPECT_FALSE(SaveHotKeySettings(session_));
+  EXPECT_FALSE(QFileInfo::exists(run_dir_.path()));
+}
+
+// The running settings become the saved ones only once the file holds them.
+TEST_F(AccountSettingsTest, AFailedSaveChangesNoRunningSetting) {
+  ASSERT_TRUE(WriteFileAtomically(RunDirPath({Gbk(u8"脚本")}), "not a folder"));
+  session_.settings.peach_reserve = 1;
+  AccountSettings edited = session_.settings;
+  edited.peach_reserve = 2;
+  EXPECT_EQ(SaveAccountSettings(session_, edited), 0);
+  EXPECT_EQ(session_.settings.peach_reserve, 1);
+  ASSERT_TRUE(QFile::remove(RunDirPath({Gbk(u8"脚本")})));
+  EXPECT_EQ(SaveAccountSettings(session_, edited), 1);
+  EXPECT_EQ(session_.settings.peach_reserve, 2);
 }
 
 TEST_F(AccountSettingsTest, UnwritableFolderIsReported) {

@@ -2,6 +2,7 @@
 // ini files, scrambled texts and marker searches. None may crash or read out of bounds.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,12 +48,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   UnscrambleText(text);
   UnscrambleText(text.substr(0, text.size() / 2), text.substr(text.size() / 2), 1);
 
+  // An ini file read and written untouched keeps its bytes, in either encoding; a value set as
+  // it stands changes none of them, and a value set anew reads back as it was.
+  for (ProfileEncoding encoding : {ProfileEncoding::kGbk, ProfileEncoding::kGbkOrUtf8}) {
+    ProfileFile ini(QString(), text, encoding);
+    if (ini.Text() != text) __builtin_trap();
+    std::string_view section = text.substr(0, std::min<size_t>(text.size(), 4));
+    if (std::optional<std::string> old = ini.Get(section, "key")) {
+      ini.Set(section, "key", *old);
+      if (ini.Text() != text) __builtin_trap();
+    }
+    ini.Set(section, "key", text.substr(text.size() / 3));
+    ini.Set("new", section, "v");
+    (void)ini.Text();
+  }
   ProfileFile ini(QString(), text);
-  std::string_view section = text.substr(0, std::min<size_t>(text.size(), 4));
-  ini.Get(section, "key");
-  ini.Set(section, "key", text.substr(text.size() / 3));
-  ini.Set("new", section, "v");
-  (void)ini.Text();
+  std::string value(text.substr(text.size() / 2));
+  ini.Set("S", "key", value);
+  for (char& c : value) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  if (ProfileFile(QString(), ini.Text()).Get("S", "key") != value) __builtin_trap();
 
   // The first bytes pick markers and offsets; the rest is the text searched.
   if (size >= 6) {

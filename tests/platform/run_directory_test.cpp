@@ -113,6 +113,21 @@ TEST(RunDirectoryLock, OneProgramPerFolder) {
   EXPECT_FALSE(after_the_first.HeldElsewhere());
 }
 
+// The start makes the folder; naming it later makes nothing.
+TEST(RunDirectoryLock, TheStartMakesTheFolder) {
+  ScopedRunDirectory dir;
+  const QString missing = dir.path() + QStringLiteral("/sub/home");
+  qputenv("VELMORA_HOME", QFile::encodeName(missing));
+  EXPECT_EQ(RunDirPath({"x"}), missing + QStringLiteral("/x"));
+  EXPECT_FALSE(QFileInfo::exists(missing));
+  {
+    RunDirectoryLock lock;
+    EXPECT_FALSE(lock.HeldElsewhere());
+    EXPECT_TRUE(QFileInfo::exists(missing + u'/' + QLatin1String(kRunDirectoryLockName)));
+  }
+  qputenv("VELMORA_HOME", QFile::encodeName(dir.path()));
+}
+
 TEST(RunDirectoryLock, ALockLeftByAProgramThatDiedHoldsNothing) {
   ScopedRunDirectory dir;
   const pid_t child = fork();

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -1120,8 +1121,9 @@ TEST_F(SettingsListsWindowTest, MaterialAndFilterTablesRoundTrip) {
             ParseJson(R"([[8,true,40],[4242,false,3],[7,true,1]])").ToString());
   const Json rules = ParseJson(FileValue(*session, "制作卷过滤"));
   ASSERT_TRUE(rules.IsObject());
-  EXPECT_EQ(json_object_object_length(rules.get()), 11);
-  EXPECT_FALSE(rules.Member("99"));
+  // One member per row, and the kind the window has no row for is kept.
+  EXPECT_EQ(json_object_object_length(rules.get()), 12);
+  EXPECT_EQ(rules.Member("99").ToString(), ParseJson("[true,1]").ToString());
   EXPECT_EQ(rules.Member("4").ToString(), ParseJson("[true,60]").ToString());
   EXPECT_EQ(rules.Member("1").ToString(), ParseJson("[false,0]").ToString());
 
@@ -1260,12 +1262,128 @@ TEST_F(SettingsWindowTest, AFileThatCannotBeWrittenIsReported) {
   Save();
   EXPECT_EQ(Boxes(), std::vector<std::string>{"保存失败，设置文件无法写入！/48/提示"});
   EXPECT_TRUE(window_);
-  EXPECT_EQ(session->settings.main_mission_energy_reserve, 77);
+  // The automation goes on with what the file holds.
+  EXPECT_EQ(session->settings.main_mission_energy_reserve, 100);
   ASSERT_TRUE(QFile::remove(RunDirPath({"脚本"})));
   Save();
   EXPECT_EQ(boxes_.shown.back().text, "保存完成！");
   EXPECT_FALSE(window_);
   EXPECT_EQ(FileValue(*session, "主线体力"), "77");
+}
+
+TEST_F(SettingsWindowTest, ASaveAfterTheDataFolderWasRemovedFails) {
+  auto session = List("acc");
+  Open();
+  Type(Find<QLineEdit>(u"主线体力框"), "77");
+  const QString home = RunDirectory();
+  ASSERT_TRUE(QDir(home).removeRecursively());
+  Save();
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"保存失败，设置文件无法写入！/48/提示"});
+  EXPECT_FALSE(QFileInfo::exists(home));
+  EXPECT_EQ(session->settings.main_mission_energy_reserve, 100);
+}
+
+// The hot key is registered at once, but "set" is said only once the file holds it.
+TEST_F(SettingsWindowTest, AHotKeyWhoseFileCannotBeWrittenIsNotSaidToBeSet) {
+  FakeHotKeyRegistrar keys;
+  auto session = List("acc");
+  Open();
+  QFile blocker(RunDirPath({"脚本"}));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  const struct {
+    const char16_t* key;
+    int registered;
+  } cases[] = {{u"F5", 5}, {u"无", 0}, {u"无", 0}};
+  for (const auto& c : cases) {
+    boxes_.shown.clear();
+    Choose(Find<QComboBox>(u"热键组合框"), Q(c.key));
+    Click(u"热键_确定按钮");
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"保存失败，设置文件无法写入！/48/提示"})
+        << Q(c.key).toStdString();
+    EXPECT_EQ(keys.registered_index, c.registered);
+  }
+  EXPECT_FALSE(FileExists(*session));
+}
+
+// A file edited elsewhere (UTF-8 with or without its mark, CR line ends, a value in quotes) is
+// shown as it stands; after the save that adds what it lacked, 保存 without a change keeps its
+// bytes.
+TEST_F(SettingsWindowTest, AnUntouchedSaveKeepsAFileEditedElsewhere) {
+  auto u8 = [](std::u8string_view t) {
+    return std::string(reinterpret_cast<const char*>(t.data()), t.size());
+  };
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"UTF-8", u8(u8"[基本设置]\n自动重连=假\n仙桃剩余=2\n送花玩家=\" 小明 \"\n")},
+      {"UTF-8 with mark", "\xEF\xBB\xBF" + u8(u8"[基本设置]\r\n自动重连=假\r\n仙桃剩余=2\r\n"
+                                             u8"送花玩家=\" 小明 \"\r\n")},
+      {"GBK, CR", "[基本设置]\r自动重连=假\r仙桃剩余=2\r送花玩家=\" 小明 \"\r"},
+  };
+  for (const auto& c : cases) {
+    ReleaseAllSessions();
+    auto session = List("acc");
+    QDir().mkpath(RunDirPath({"脚本"}));
+    const QString path = AccountSettingsFilePath(*session);
+    ASSERT_TRUE(WriteFileAtomically(path, c.bytes));
+    LoadAccountSettings(*session);
+    Open();
+    EXPECT_FALSE(Find<QCheckBox>(u"重连框")->isChecked()) << c.name;
+    EXPECT_EQ(Find<QComboBox>(u"仙桃剩余框")->currentIndex(), 2) << c.name;
+    EXPECT_EQ(Find<QLineEdit>(u"送花玩家框")->text(), Q(u" 小明 ")) << c.name;
+    Save();
+    const std::optional<std::string> saved = ReadFileBytes(path);
+    ASSERT_TRUE(saved && saved->rfind(c.bytes, 0) == 0) << c.name;
+    Open();
+    Save();
+    EXPECT_TRUE(ReadFileBytes(path) == saved) << c.name;
+    EXPECT_EQ(session->settings.flower_target_player, " 小明 ") << c.name;
+  }
+}
+
+// Material entries and filter kinds the lists cannot show, and elements past those they show,
+// stay in the file; a save that changes nothing leaves its bytes as they were.
+TEST_F(SettingsWindowTest, WhatTheListsCannotShowIsKept) {
+  auto session = List("acc");
+  Open();
+  Save();
+  const QString path = AccountSettingsFilePath(*session);
+  std::string file = ReadFileBytes(path).value_or("");
+  auto replace_line = [&](const std::string& key, const std::string& line) {
+    const size_t at = file.find("\r\n" + key + "=");
+    ASSERT_NE(at, std::string::npos) << key;
+    file.replace(at + 2, file.find("\r\n", at + 2) - at - 2, line);
+  };
+  replace_line("材料收集", R"(材料收集=[[8,true,40,"x"],[4242, false, 3],{"a":1}])");
+  replace_line("制作卷过滤",
+               R"(制作卷过滤={"1":[false,0],"4":[true,60,7],"6":[false,0],"5":[false,0],)"
+               R"("3":[false,0],"21":[false,0],"22":[false,0],"23":[false,0],"25":[false,0],)"
+               R"("26":[false,0],"27":[false,0],"999":[true,5]})");
+  ASSERT_TRUE(WriteFileAtomically(path, file));
+  LoadAccountSettings(*session);
+
+  boxes_.shown.clear();
+  Open();
+  EXPECT_EQ(Find<QTreeWidget>(u"材料框")->topLevelItemCount(), 3);
+  Save();
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"保存完成！/64/提示"});
+  EXPECT_TRUE(ReadFileBytes(path) == file);
+
+  Open();
+  Find<QTreeWidget>(u"材料框")->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+  auto* filters = Find<QTreeWidget>(u"过滤框");
+  filters->setCurrentItem(filters->topLevelItem(1));
+  Type(Find<QLineEdit>(u"过滤等级框"), "50");
+  Click(u"修改参数按钮");
+  Save();
+  EXPECT_EQ(ParseJson(FileValue(*session, "材料收集")).ToString(),
+            ParseJson(R"([[8,false,40,"x"],[4242,false,3],{"a":1}])").ToString());
+  const Json rules = ParseJson(FileValue(*session, "制作卷过滤"));
+  EXPECT_EQ(rules.Member("4").ToString(), ParseJson("[true,50,7]").ToString());
+  EXPECT_EQ(rules.Member("999").ToString(), ParseJson("[true,5]").ToString());
+  EXPECT_EQ(json_object_object_length(rules.get()), 12);
 }
 
 }  // namespace
