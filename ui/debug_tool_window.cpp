@@ -6,10 +6,13 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextBlock>
 
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "core/account_list.h"
 #include "core/escaped_text.h"
@@ -33,6 +36,10 @@ constexpr int kBoxLeft = 8;
 constexpr int kColumnTop = 16;
 constexpr int kColumnStep = 32;
 constexpr int kColumnHeight = 24;
+
+// The states of the output box's blocks that the window itself put there.
+constexpr int kContinuedLine = 1;  // a piece of a long line, after its first
+constexpr int kRestOfText = 2;     // the line kRestLine
 
 template <typename T>
 T* Named(QWidget* parent, const char16_t* name) {
@@ -202,13 +209,78 @@ void DebugToolWindow::OnDebugDeleteLineBreaksButton() {
 }
 
 std::string DebugToolWindow::OutputText() const {
-  QString now = output_box_->toPlainText();
+  const QString now = output_box_->toPlainText();
   if (now == shown_text_) return output_text_;
-  return QStringToText(now.replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+  QString joined;
+  joined.reserve(now.size() + hidden_rest_.size());
+  const QTextBlock first = output_box_->document()->begin();
+  for (QTextBlock block = first; block.isValid(); block = block.next()) {
+    // The line that stands for the rest brings the rest back, its line break included.
+    if (block.userState() == kRestOfText) {
+      joined += hidden_rest_;
+      continue;
+    }
+    if (block != first && block.userState() != kContinuedLine) joined += QStringLiteral("\r\n");
+    joined += block.text();
+  }
+  return QStringToText(joined);
 }
 
 void DebugToolWindow::ShowOutput(std::string text) {
-  output_box_->setPlainText(TextToQString(text));
+  const QString whole = TextToQString(text);
+  // The box gets one line break for each of the text's, and one wherever a line runs long; the
+  // lines past kShownLines make way for the line kRestLine.
+  QString shown;
+  shown.reserve(whole.size() + whole.size() / kShownLineLength + 1);
+  std::vector<std::pair<int, int>> marks;  // line numbers and the state their blocks get
+  int line = 0;
+  qsizetype rest_from = -1;
+  const auto is_break = [](QChar c) {
+    // Where the box's document starts a new block.
+    return c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar::ParagraphSeparator ||
+           c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1;
+  };
+  for (qsizetype i = 0; i < whole.size() && rest_from < 0;) {
+    qsizetype end = i;
+    while (end < whole.size() && !is_break(whole[end])) ++end;
+    for (qsizetype piece = i;;) {
+      qsizetype piece_end = std::min(end, piece + kShownLineLength);
+      if (piece_end < end && whole[piece_end].isLowSurrogate()) ++piece_end;
+      shown += QStringView(whole).sliced(piece, piece_end - piece);
+      if (piece_end == end) break;
+      if (line + 1 == kShownLines) {
+        rest_from = piece_end;
+        break;
+      }
+      shown += QLatin1Char('\n');
+      marks.emplace_back(++line, kContinuedLine);
+      piece = piece_end;
+    }
+    if (rest_from >= 0 || end == whole.size()) break;
+    if (line + 1 == kShownLines) {
+      rest_from = end;
+      break;
+    }
+    if (whole[end] == QLatin1Char('\r') && end + 1 < whole.size() &&
+        whole[end + 1] == QLatin1Char('\n'))
+      ++end;
+    shown += QLatin1Char('\n');
+    ++line;
+    i = end + 1;
+  }
+  hidden_rest_.clear();
+  if (rest_from >= 0) {
+    hidden_rest_ = whole.sliced(rest_from);
+    shown += QLatin1Char('\n') + TextToQString(kRestLine);
+    marks.emplace_back(++line, kRestOfText);
+  }
+  output_box_->setPlainText(shown);
+  QTextBlock block = output_box_->document()->begin();
+  int number = 0;
+  for (const auto& [wanted, state] : marks) {
+    for (; block.isValid() && number < wanted; ++number) block = block.next();
+    if (block.isValid()) block.setUserState(state);
+  }
   shown_text_ = output_box_->toPlainText();
   output_text_ = std::move(text);
 }

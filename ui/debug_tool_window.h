@@ -21,6 +21,14 @@ class DebugToolWindow : public QWidget {
   // Responses beyond this are shown cut, with kCutLine after them.
   static constexpr size_t kResponseLimit = 8u << 20;
   static constexpr char kCutLine[] = "（响应过长，已截断）";
+  // Qt lays out each line of the box whole, in a time that grows faster than the line's length
+  // when it has no place to wrap (one of 1 MB held the program over a minute), and each line
+  // costs besides; all accounts wait meanwhile. So the box shows a long line in pieces of
+  // kShownLineLength characters, and at most kShownLines lines, then kRestLine in place of the
+  // rest; the buttons still work on the whole text.
+  static constexpr qsizetype kShownLineLength = 1024;
+  static constexpr int kShownLines = 50000;
+  static constexpr char kRestLine[] = "（以下过长，未显示；解码和删换行符仍处理全文）";
 
   explicit DebugToolWindow(QWidget* owner = nullptr);
 
@@ -38,7 +46,8 @@ class DebugToolWindow : public QWidget {
   void OnDebugDeleteLineBreaksButton();
 
   // The output as a text, line breaks as they came: what the window put into the box, as long
-  // as the box still shows it; once edited, each line break of the box counts as CR LF.
+  // as the box still shows it. Once edited, each line break of the box counts as CR LF, except
+  // those between the pieces of a long line, and kRestLine brings back the rest it stood for.
   std::string OutputText() const;
   void ShowOutput(std::string text);
 
@@ -61,6 +70,7 @@ class DebugToolWindow : public QWidget {
   // The text last put into the output box, and what the box made of it.
   std::string output_text_;
   QString shown_text_;
+  QString hidden_rest_;  // what kRestLine stands for
 };
 
 // Shows the window, or raises the one that is open.
