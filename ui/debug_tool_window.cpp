@@ -9,7 +9,10 @@
 #include <QTextBlock>
 
 #include <algorithm>
+#include <cfloat>
 #include <climits>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -17,9 +20,11 @@
 #include "core/account_list.h"
 #include "core/escaped_text.h"
 #include "core/http_client.h"
+#include "core/protocol.h"
 #include "core/request_encoding.h"
 #include "core/request_routine.h"
 #include "platform/fiber.h"
+#include "platform/json.h"
 #include "platform/text_codec.h"
 #include "ui/main_window.h"
 #include "ui/text_width.h"
@@ -50,6 +55,68 @@ T* Named(QWidget* parent, const char16_t* name) {
 
 void AddItems(QComboBox* combo, std::initializer_list<const char16_t*> items) {
   for (const char16_t* item : items) combo->addItem(Q(item));
+}
+
+// Whether an integer field of these bounds gives the number back, read signed or unsigned.
+bool IntegerFits(json_object* v, int64_t low, uint64_t high) {
+  if (json_object_is_type(v, json_type_int)) {
+    const int64_t n = json_object_get_int64(v);
+    // json-c keeps a value above INT64_MAX as unsigned and answers INT64_MAX for it.
+    if (n == INT64_MAX) return json_object_get_uint64(v) <= high;
+    return n < 0 ? n >= low : static_cast<uint64_t>(n) <= high;
+  }
+  const double d = json_object_get_double(v);
+  if (!std::isfinite(d) || d != std::trunc(d)) return false;
+  const long double exact = d;  // holds every bound exactly
+  return exact >= static_cast<long double>(low) && exact <= static_cast<long double>(high);
+}
+
+bool NumberFits(const std::string& type, json_object* v, std::string* why) {
+  struct Bounds {
+    const char* type;
+    int64_t low;
+    uint64_t high;
+  };
+  static const Bounds kIntegers[] = {
+      {"ByteUtil", -128, 255},
+      {"ShortUtil", -32768, 65535},
+      {"IntUtil", INT32_MIN, UINT32_MAX},
+      {"LongUtil", INT64_MIN, INT64_MAX},
+  };
+  for (const Bounds& b : kIntegers) {
+    if (type != b.type) continue;
+    if (IntegerFits(v, b.low, b.high)) return true;
+    *why = type + "字段只能放" + std::to_string(b.low) + "到" + std::to_string(b.high) + "的整数";
+    return false;
+  }
+  const double d = json_object_get_double(v);
+  bool fits = true;
+  if (type == "DoubleUtil")
+    fits = std::isfinite(d);
+  else if (type == "FloatUtil")
+    fits = std::isfinite(d) && std::fabs(d) <= FLT_MAX &&
+           (d == 0 || static_cast<float>(d) != 0);
+  if (!fits) *why = type + "字段放不下这个数";
+  return fits;
+}
+
+// Walks the values along the field types as the encoder does; what does not match in shape is
+// the encoder's to refuse.
+bool NumbersFit(const Json& values, const Json& types, std::string* why) {
+  if (!values.IsArray() || !types.IsArray()) return true;
+  for (size_t i = 0; i < std::min(values.Size(), types.Size()); ++i) {
+    const Json type = types.At(i);
+    const Json value = values.At(i);
+    if (type.IsArray()) {
+      for (size_t e = 0; e < value.Size(); ++e) {
+        if (!NumbersFit(value.At(e), type, why)) return false;
+      }
+    } else if (json_object_is_type(value.get(), json_type_int) ||
+               json_object_is_type(value.get(), json_type_double)) {
+      if (!NumberFits(JsonToText(type.get()), value.get(), why)) return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -142,9 +209,18 @@ void DebugToolWindow::RunHttp(const char* verb) {
   const std::string headers = QStringToText(header_box_->toPlainText());
   QPointer<DebugToolWindow> self(this);
   // Direct whatever the proxy setting says, and without the store's cookies.
+  if (url.find_first_not_of(" \t") == std::string::npos) {
+    ShowRequestFailed("地址为空");
+    return;
+  }
   BoundedHttpResult response =
       RunBoundedHttpRequest(url, verb, headers, body, ProxySetting{}, kResponseLimit);
   if (!self) return;
+  // An empty answer shows as an empty box; a request that got none says so.
+  if (!response.ok()) {
+    ShowRequestFailed(response.error);
+    return;
+  }
   std::string text =
       DecodeResponseBytes(response.body, QStringToText(charset_combo_->currentText()));
   if (response.cut) {
@@ -175,10 +251,18 @@ void DebugToolWindow::OnDebugRequestButton() {
     ShowRequestFailed("参数列表含有GBK没有的字符");
     return;
   }
-  const EncodedRequest request = BuildRequest(QStringToText(address_box_->text()),
-                                              QStringToText(body_box_->text()), arguments);
+  const std::string module = QStringToText(address_box_->text());
+  const std::string action = QStringToText(body_box_->text());
+  const EncodedRequest request = BuildRequest(module, action, arguments);
   if (!request.ok()) {
     ShowRequestFailed(request.error);
+    return;
+  }
+  // The encoder keeps a number's low bits, as the request routines want; a typed number that
+  // its field cannot hold would go out as another.
+  std::string why;
+  if (!NumbersFit(ParseArgumentText(arguments), LookupAction(module, action).request, &why)) {
+    ShowRequestFailed(action + "：" + why);
     return;
   }
   QPointer<DebugToolWindow> self(this);

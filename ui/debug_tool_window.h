@@ -35,7 +35,8 @@ class DebugToolWindow : public QWidget {
   // Fills the address box with the selected account's base address.
   void OnDebugWindowCreated();
   void OnDebugWindowSizeChanged();
-  // Both wait for the response while events go on; the window may be closed meanwhile.
+  // Both wait for the response while events go on; the window may be closed meanwhile. A
+  // request that got no answer shows "发送失败" with the reason on the line after it.
   void OnDebugGetButton();
   void OnDebugPostButton();
   // Module, action and argument text from the first three boxes, sent without waiting for the
