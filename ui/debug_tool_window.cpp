@@ -207,12 +207,12 @@ void DebugToolWindow::RunHttp(const char* verb) {
   const std::string url = QStringToText(address_box_->text());
   const std::string body = std::string(verb) == "POST" ? QStringToText(body_box_->text()) : "";
   const std::string headers = QStringToText(header_box_->toPlainText());
-  QPointer<DebugToolWindow> self(this);
-  // Direct whatever the proxy setting says, and without the store's cookies.
   if (url.find_first_not_of(" \t") == std::string::npos) {
     ShowRequestFailed("地址为空");
     return;
   }
+  QPointer<DebugToolWindow> self(this);
+  // Direct whatever the proxy setting says, and without the store's cookies.
   BoundedHttpResult response =
       RunBoundedHttpRequest(url, verb, headers, body, ProxySetting{}, kResponseLimit);
   if (!self) return;
@@ -320,7 +320,7 @@ void DebugToolWindow::ShowOutput(std::string text) {
   int line = 0;
   qsizetype rest_from = -1;
   const auto is_break = [](QChar c) {
-    // Where the box's document starts a new block.
+    // Where a document may start a new block; the box gets a plain line break for each.
     return c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar::ParagraphSeparator ||
            c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1;
   };
