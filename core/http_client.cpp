@@ -124,13 +124,15 @@ std::string CollectSetCookies(const std::vector<std::string>& header_lines) {
   return collected;
 }
 
-void Record(HttpRequestBlock& block, std::string cookies, Bytes body, bool cut = false) {
+void Record(HttpRequestBlock& block, std::string cookies, Bytes body, bool cut = false,
+            std::string error = {}) {
   {
     std::lock_guard<std::mutex> lock(block.mutex);
     if (!block.given_up) {
       block.received_cookies = std::move(cookies);
       block.body_bytes = std::move(body);
       block.body_cut = cut;
+      block.error = std::move(error);
     }
     block.done = true;
   }
@@ -228,8 +230,8 @@ BoundedHttpResult RunBoundedHttpRequest(const std::string& url, const std::strin
   request.no_cookies = true;
   request.body_limit = body_limit;
   std::shared_ptr<HttpRequestBlock> block = RunWorker(std::move(request), 0);
-  if (!block) return {};
-  return {std::move(block->body_bytes), block->body_cut};
+  if (!block) return {{}, false, "超过" + std::to_string(kDefaultTimeoutSeconds) + "秒没有回应"};
+  return {std::move(block->body_bytes), block->body_cut, std::move(block->error)};
 }
 
 void HttpWorkerThread(std::shared_ptr<HttpRequestBlock> block) {
@@ -261,7 +263,7 @@ void HttpWorker(HttpRequestBlock& block) {
 
   const std::string verb = Upper(taken.verb);
   if (!verb.empty() && verb != "GET" && verb != "POST") {
-    Record(block, {}, {});
+    Record(block, {}, {}, false, "不支持的请求方法");
     return;
   }
   const bool secure = IsSecureUrl(taken.url);
@@ -331,7 +333,8 @@ void HttpWorker(HttpRequestBlock& block) {
     return;
   }
   if (!response.ok || refused_by_proxy) {
-    Record(block, {}, {});
+    Record(block, {}, {}, false,
+           refused_by_proxy ? "代理服务器拒绝了请求" : std::move(response.error));
     return;
   }
   std::string cookies = taken.want_cookies ? CollectSetCookies(response.headers) : std::string();

@@ -30,10 +30,12 @@ Bytes RunHttpRequest(const std::string& url, const std::string& verb, const std:
 
 // A request that neither sends nor keeps any cookie, through `proxy` (an empty address goes
 // direct), with a bounded body: a body longer than `body_limit` bytes comes back as its first
-// `body_limit` bytes with `cut` set. A failure or time-out gives an empty body.
+// `body_limit` bytes with `cut` set. A failure or time-out gives an empty body and the reason.
 struct BoundedHttpResult {
   Bytes body;
   bool cut = false;
+  std::string error;  // GBK text; empty when an answer came
+  bool ok() const { return error.empty(); }
 };
 BoundedHttpResult RunBoundedHttpRequest(const std::string& url, const std::string& verb,
                                         const std::string& headers, const std::string& body,
@@ -68,6 +70,7 @@ struct HttpRequestBlock {
   std::string received_cookies;
   Bytes body_bytes;
   bool body_cut = false;
+  std::string error;  // why no answer came; empty when one did
 };
 
 void HttpWorker(HttpRequestBlock& block);

@@ -101,11 +101,33 @@ void SetHttpCaFile(std::string path) {
   g_ca_file = std::move(path);
 }
 
+namespace {
+
+std::string FailureText(CURLcode result) {
+  switch (result) {
+    case CURLE_URL_MALFORMAT:
+      return "地址无效";
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return "找不到服务器";
+    case CURLE_COULDNT_CONNECT:
+      return "无法连接服务器";
+    case CURLE_OPERATION_TIMEDOUT:
+      return "请求超时";
+    default:
+      return std::string("libcurl：") + curl_easy_strerror(result);
+  }
+}
+
+}  // namespace
+
 HttpResponse PerformHttpExchange(const HttpExchange& exchange, const std::atomic<bool>& abort) {
   EnsureCurlReady();
   HttpResponse response;
   std::unique_ptr<CURL, void (*)(CURL*)> easy(curl_easy_init(), curl_easy_cleanup);
-  if (!easy) return response;
+  if (!easy) {
+    response.error = "libcurl未能启动";
+    return response;
+  }
   CURL* h = easy.get();
   Transfer transfer{&abort, &response, exchange.body_limit};
 
@@ -178,6 +200,8 @@ HttpResponse PerformHttpExchange(const HttpExchange& exchange, const std::atomic
   if (result == CURLE_OK || response.cut) {
     response.ok = result == CURLE_OK;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
+  } else {
+    response.error = FailureText(result);
   }
   return response;
 }

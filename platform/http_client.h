@@ -28,6 +28,7 @@ struct HttpResponse {
   std::string body;
   std::vector<std::string> headers;  // header lines of the final response, without CR LF
   bool cut = false;  // the body went past `body_limit`: `body` holds its first bytes, not ok
+  std::string error;  // why no final response came (GBK text), when neither ok nor cut
 };
 
 // Runs the exchange; returns early, without ok, as soon as `abort` becomes true (checked at

@@ -29,6 +29,18 @@ struct CodecTables {
   uint16_t four_byte_to_unicode[kFourByteBmpCount] = {};  // 0: not a character
 };
 
+struct PrivateUseCode {
+  uint16_t cp;
+  uint32_t bytes;
+};
+constexpr PrivateUseCode kPrivateUseFourByte[] = {
+    {0xE78D, 0x84318236}, {0xE78E, 0x84318238}, {0xE78F, 0x84318237}, {0xE790, 0x84318239},
+    {0xE791, 0x84318330}, {0xE792, 0x84318331}, {0xE793, 0x84318332}, {0xE794, 0x84318333},
+    {0xE795, 0x84318334}, {0xE796, 0x84318335}, {0xE81E, 0x82359037}, {0xE826, 0x82359038},
+    {0xE82B, 0x82359039}, {0xE82C, 0x82359130}, {0xE832, 0x82359131}, {0xE843, 0x82359132},
+    {0xE854, 0x82359133}, {0xE864, 0x82359134},
+};
+
 // The code point iconv decodes the bytes to, or 0 when it refuses them.
 uint32_t DecodeOne(iconv_t cd, const char* bytes, size_t size) {
   char in[4];
@@ -85,6 +97,16 @@ const CodecTables& Tables() {
     }
     iconv_close(to_gb);
     iconv_close(from_gb);
+    // GB18030-2022 moved these characters' old two-byte codes to the standard characters and
+    // gave them four-byte codes of their own; a converter from before that has no form for them.
+    for (const PrivateUseCode& code : kPrivateUseFourByte) {
+      const auto byte = [&code](int shift) {
+        return static_cast<unsigned char>((code.bytes >> shift) & 0xFF);
+      };
+      const uint32_t index = FourByteIndex(byte(24), byte(16), byte(8), byte(0));
+      if (t->from_unicode[code.cp] == 0) t->from_unicode[code.cp] = code.bytes;
+      if (t->four_byte_to_unicode[index] == 0) t->four_byte_to_unicode[index] = code.cp;
+    }
     return t;
   }();
   return *tables;

@@ -6,17 +6,25 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextBlock>
 
 #include <algorithm>
+#include <cfloat>
 #include <climits>
+#include <cmath>
+#include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "core/account_list.h"
 #include "core/escaped_text.h"
 #include "core/http_client.h"
+#include "core/protocol.h"
 #include "core/request_encoding.h"
 #include "core/request_routine.h"
 #include "platform/fiber.h"
+#include "platform/json.h"
 #include "platform/text_codec.h"
 #include "ui/main_window.h"
 #include "ui/text_width.h"
@@ -34,6 +42,10 @@ constexpr int kColumnTop = 16;
 constexpr int kColumnStep = 32;
 constexpr int kColumnHeight = 24;
 
+// The states of the output box's blocks that the window itself put there.
+constexpr int kContinuedLine = 1;  // a piece of a long line, after its first
+constexpr int kRestOfText = 2;     // the line kRestLine
+
 template <typename T>
 T* Named(QWidget* parent, const char16_t* name) {
   auto* child = new T(parent);
@@ -43,6 +55,68 @@ T* Named(QWidget* parent, const char16_t* name) {
 
 void AddItems(QComboBox* combo, std::initializer_list<const char16_t*> items) {
   for (const char16_t* item : items) combo->addItem(Q(item));
+}
+
+// Whether an integer field of these bounds gives the number back, read signed or unsigned.
+bool IntegerFits(json_object* v, int64_t low, uint64_t high) {
+  if (json_object_is_type(v, json_type_int)) {
+    const int64_t n = json_object_get_int64(v);
+    // json-c keeps a value above INT64_MAX as unsigned and answers INT64_MAX for it.
+    if (n == INT64_MAX) return json_object_get_uint64(v) <= high;
+    return n < 0 ? n >= low : static_cast<uint64_t>(n) <= high;
+  }
+  const double d = json_object_get_double(v);
+  if (!std::isfinite(d) || d != std::trunc(d)) return false;
+  const long double exact = d;  // holds every bound exactly
+  return exact >= static_cast<long double>(low) && exact <= static_cast<long double>(high);
+}
+
+bool NumberFits(const std::string& type, json_object* v, std::string* why) {
+  struct Bounds {
+    const char* type;
+    int64_t low;
+    uint64_t high;
+  };
+  static const Bounds kIntegers[] = {
+      {"ByteUtil", -128, 255},
+      {"ShortUtil", -32768, 65535},
+      {"IntUtil", INT32_MIN, UINT32_MAX},
+      {"LongUtil", INT64_MIN, INT64_MAX},
+  };
+  for (const Bounds& b : kIntegers) {
+    if (type != b.type) continue;
+    if (IntegerFits(v, b.low, b.high)) return true;
+    *why = type + "字段只能放" + std::to_string(b.low) + "到" + std::to_string(b.high) + "的整数";
+    return false;
+  }
+  const double d = json_object_get_double(v);
+  bool fits = true;
+  if (type == "DoubleUtil")
+    fits = std::isfinite(d);
+  else if (type == "FloatUtil")
+    fits = std::isfinite(d) && std::fabs(d) <= FLT_MAX &&
+           (d == 0 || static_cast<float>(d) != 0);
+  if (!fits) *why = type + "字段放不下这个数";
+  return fits;
+}
+
+// Walks the values along the field types as the encoder does; what does not match in shape is
+// the encoder's to refuse.
+bool NumbersFit(const Json& values, const Json& types, std::string* why) {
+  if (!values.IsArray() || !types.IsArray()) return true;
+  for (size_t i = 0; i < std::min(values.Size(), types.Size()); ++i) {
+    const Json type = types.At(i);
+    const Json value = values.At(i);
+    if (type.IsArray()) {
+      for (size_t e = 0; e < value.Size(); ++e) {
+        if (!NumbersFit(value.At(e), type, why)) return false;
+      }
+    } else if (json_object_is_type(value.get(), json_type_int) ||
+               json_object_is_type(value.get(), json_type_double)) {
+      if (!NumberFits(JsonToText(type.get()), value.get(), why)) return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -133,11 +207,20 @@ void DebugToolWindow::RunHttp(const char* verb) {
   const std::string url = QStringToText(address_box_->text());
   const std::string body = std::string(verb) == "POST" ? QStringToText(body_box_->text()) : "";
   const std::string headers = QStringToText(header_box_->toPlainText());
+  if (url.find_first_not_of(" \t") == std::string::npos) {
+    ShowRequestFailed("地址为空");
+    return;
+  }
   QPointer<DebugToolWindow> self(this);
   // Direct whatever the proxy setting says, and without the store's cookies.
   BoundedHttpResult response =
       RunBoundedHttpRequest(url, verb, headers, body, ProxySetting{}, kResponseLimit);
   if (!self) return;
+  // An empty answer shows as an empty box; a request that got none says so.
+  if (!response.ok()) {
+    ShowRequestFailed(response.error);
+    return;
+  }
   std::string text =
       DecodeResponseBytes(response.body, QStringToText(charset_combo_->currentText()));
   if (response.cut) {
@@ -168,10 +251,18 @@ void DebugToolWindow::OnDebugRequestButton() {
     ShowRequestFailed("参数列表含有GBK没有的字符");
     return;
   }
-  const EncodedRequest request = BuildRequest(QStringToText(address_box_->text()),
-                                              QStringToText(body_box_->text()), arguments);
+  const std::string module = QStringToText(address_box_->text());
+  const std::string action = QStringToText(body_box_->text());
+  const EncodedRequest request = BuildRequest(module, action, arguments);
   if (!request.ok()) {
     ShowRequestFailed(request.error);
+    return;
+  }
+  // The encoder keeps a number's low bits, as the request routines want; a typed number that
+  // its field cannot hold would go out as another.
+  std::string why;
+  if (!NumbersFit(ParseArgumentText(arguments), LookupAction(module, action).request, &why)) {
+    ShowRequestFailed(action + "：" + why);
     return;
   }
   QPointer<DebugToolWindow> self(this);
@@ -202,13 +293,78 @@ void DebugToolWindow::OnDebugDeleteLineBreaksButton() {
 }
 
 std::string DebugToolWindow::OutputText() const {
-  QString now = output_box_->toPlainText();
+  const QString now = output_box_->toPlainText();
   if (now == shown_text_) return output_text_;
-  return QStringToText(now.replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+  QString joined;
+  joined.reserve(now.size() + hidden_rest_.size());
+  const QTextBlock first = output_box_->document()->begin();
+  for (QTextBlock block = first; block.isValid(); block = block.next()) {
+    // The line that stands for the rest brings the rest back, its line break included.
+    if (block.userState() == kRestOfText) {
+      joined += hidden_rest_;
+      continue;
+    }
+    if (block != first && block.userState() != kContinuedLine) joined += QStringLiteral("\r\n");
+    joined += block.text();
+  }
+  return QStringToText(joined);
 }
 
 void DebugToolWindow::ShowOutput(std::string text) {
-  output_box_->setPlainText(TextToQString(text));
+  const QString whole = TextToQString(text);
+  // The box gets one line break for each of the text's, and one wherever a line runs long; the
+  // lines past kShownLines make way for the line kRestLine.
+  QString shown;
+  shown.reserve(whole.size() + whole.size() / kShownLineLength + 1);
+  std::vector<std::pair<int, int>> marks;  // line numbers and the state their blocks get
+  int line = 0;
+  qsizetype rest_from = -1;
+  const auto is_break = [](QChar c) {
+    // Where a document may start a new block; the box gets a plain line break for each.
+    return c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar::ParagraphSeparator ||
+           c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1;
+  };
+  for (qsizetype i = 0; i < whole.size() && rest_from < 0;) {
+    qsizetype end = i;
+    while (end < whole.size() && !is_break(whole[end])) ++end;
+    for (qsizetype piece = i;;) {
+      qsizetype piece_end = std::min(end, piece + kShownLineLength);
+      if (piece_end < end && whole[piece_end].isLowSurrogate()) ++piece_end;
+      shown += QStringView(whole).sliced(piece, piece_end - piece);
+      if (piece_end == end) break;
+      if (line + 1 == kShownLines) {
+        rest_from = piece_end;
+        break;
+      }
+      shown += QLatin1Char('\n');
+      marks.emplace_back(++line, kContinuedLine);
+      piece = piece_end;
+    }
+    if (rest_from >= 0 || end == whole.size()) break;
+    if (line + 1 == kShownLines) {
+      rest_from = end;
+      break;
+    }
+    if (whole[end] == QLatin1Char('\r') && end + 1 < whole.size() &&
+        whole[end + 1] == QLatin1Char('\n'))
+      ++end;
+    shown += QLatin1Char('\n');
+    ++line;
+    i = end + 1;
+  }
+  hidden_rest_.clear();
+  if (rest_from >= 0) {
+    hidden_rest_ = whole.sliced(rest_from);
+    shown += QLatin1Char('\n') + TextToQString(kRestLine);
+    marks.emplace_back(++line, kRestOfText);
+  }
+  output_box_->setPlainText(shown);
+  QTextBlock block = output_box_->document()->begin();
+  int number = 0;
+  for (const auto& [wanted, state] : marks) {
+    for (; block.isValid() && number < wanted; ++number) block = block.next();
+    if (block.isValid()) block.setUserState(state);
+  }
   shown_text_ = output_box_->toPlainText();
   output_text_ = std::move(text);
 }

@@ -21,13 +21,22 @@ class DebugToolWindow : public QWidget {
   // Responses beyond this are shown cut, with kCutLine after them.
   static constexpr size_t kResponseLimit = 8u << 20;
   static constexpr char kCutLine[] = "（响应过长，已截断）";
+  // Qt lays out each line of the box whole, in a time that grows faster than the line's length
+  // when it has no place to wrap (one of 1 MB held the program over a minute), and each line
+  // costs besides; all accounts wait meanwhile. So the box shows a long line in pieces of
+  // kShownLineLength characters, and at most kShownLines lines, then kRestLine in place of the
+  // rest; the buttons still work on the whole text.
+  static constexpr qsizetype kShownLineLength = 1024;
+  static constexpr int kShownLines = 50000;
+  static constexpr char kRestLine[] = "（以下过长，未显示；解码和删换行符仍处理全文）";
 
   explicit DebugToolWindow(QWidget* owner = nullptr);
 
   // Fills the address box with the selected account's base address.
   void OnDebugWindowCreated();
   void OnDebugWindowSizeChanged();
-  // Both wait for the response while events go on; the window may be closed meanwhile.
+  // Both wait for the response while events go on; the window may be closed meanwhile. A
+  // request that got no answer shows "发送失败" with the reason on the line after it.
   void OnDebugGetButton();
   void OnDebugPostButton();
   // Module, action and argument text from the first three boxes, sent without waiting for the
@@ -38,7 +47,8 @@ class DebugToolWindow : public QWidget {
   void OnDebugDeleteLineBreaksButton();
 
   // The output as a text, line breaks as they came: what the window put into the box, as long
-  // as the box still shows it; once edited, each line break of the box counts as CR LF.
+  // as the box still shows it. Once edited, each line break of the box counts as CR LF, except
+  // those between the pieces of a long line, and kRestLine brings back the rest it stood for.
   std::string OutputText() const;
   void ShowOutput(std::string text);
 
@@ -61,6 +71,7 @@ class DebugToolWindow : public QWidget {
   // The text last put into the output box, and what the box made of it.
   std::string output_text_;
   QString shown_text_;
+  QString hidden_rest_;  // what kRestLine stands for
 };
 
 // Shows the window, or raises the one that is open.

@@ -122,3 +122,50 @@ INSTANTIATE_TEST_SUITE_P(
         Gb18030Case{"LastCodePoint", u8"\U0010FFFF", "E3 32 9A 35"},
         Gb18030Case{"PrivateUseTwoByte", u8"\uE000", "AA A1"}),
     [](const ::testing::TestParamInfo<Gb18030Case>& info) { return info.param.name; });
+
+// The 24 private-use code points that GBK's extra rows once stood for. GB18030-2022 moved the old
+// two-byte codes of 18 of them to the standard characters and gave these four-byte codes (bytes
+// as the standard lists them); the two-byte codes still read as the standard characters.
+TEST(TextCodec, PrivateUseCharactersOfGbkKeepTheirCodes) {
+  struct Case {
+    char16_t cp;
+    const char* gb18030_hex;
+    const char* old_two_byte_hex;
+    char16_t old_two_byte_reads;
+  };
+  const Case four_byte[] = {
+      {0xE78D, "84 31 82 36", "A6 D9", 0xFE10}, {0xE78E, "84 31 82 38", "A6 DA", 0xFE12},
+      {0xE78F, "84 31 82 37", "A6 DB", 0xFE11}, {0xE790, "84 31 82 39", "A6 DC", 0xFE13},
+      {0xE791, "84 31 83 30", "A6 DD", 0xFE14}, {0xE792, "84 31 83 31", "A6 DE", 0xFE15},
+      {0xE793, "84 31 83 32", "A6 DF", 0xFE16}, {0xE794, "84 31 83 33", "A6 EC", 0xFE17},
+      {0xE795, "84 31 83 34", "A6 ED", 0xFE18}, {0xE796, "84 31 83 35", "A6 F3", 0xFE19},
+      {0xE81E, "82 35 90 37", "FE 59", 0x9FB4}, {0xE826, "82 35 90 38", "FE 61", 0x9FB5},
+      {0xE82B, "82 35 90 39", "FE 66", 0x9FB6}, {0xE82C, "82 35 91 30", "FE 67", 0x9FB7},
+      {0xE832, "82 35 91 31", "FE 6D", 0x9FB8}, {0xE843, "82 35 91 32", "FE 7E", 0x9FB9},
+      {0xE854, "82 35 91 33", "FE 90", 0x9FBA}, {0xE864, "82 35 91 34", "FE A0", 0x9FBB},
+  };
+  for (const Case& c : four_byte) {
+    SCOPED_TRACE(c.gb18030_hex);
+    const std::u16string wide(1, c.cp);
+    const std::string bytes = FromHex(c.gb18030_hex);
+    EXPECT_EQ(ToHex(WideToText(wide)), ToHex(bytes));
+    EXPECT_EQ(TextToWide(bytes), wide);
+    EXPECT_EQ(Utf8ToText(TextToUtf8(bytes)), bytes);
+    EXPECT_TRUE(IsGbkText(bytes));
+    EXPECT_EQ(TextToWide(FromHex(c.old_two_byte_hex)), std::u16string(1, c.old_two_byte_reads));
+  }
+
+  // The other six keep their two-byte codes in GB18030-2022 (FE51 and so on), and a converter
+  // from before it reads those as the characters of plane 2: there such a code point has no
+  // form of its own and becomes "?". Never does it come back as another character.
+  const std::pair<char16_t, const char*> two_byte[] = {
+      {0xE816, "FE 51"}, {0xE817, "FE 52"}, {0xE818, "FE 53"},
+      {0xE831, "FE 6C"}, {0xE83B, "FE 76"}, {0xE855, "FE 91"},
+  };
+  for (const auto& [cp, hex] : two_byte) {
+    const std::string text = WideToText(std::u16string(1, cp));
+    if (text == "?") continue;
+    EXPECT_EQ(ToHex(text), hex);
+    EXPECT_EQ(TextToWide(text), std::u16string(1, cp));
+  }
+}

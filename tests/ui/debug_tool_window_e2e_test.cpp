@@ -8,7 +8,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -265,7 +269,8 @@ TEST_F(DebugToolWindowE2eTest, ResponseCharsets) {
 TEST_F(DebugToolWindowE2eTest, LongResponseIsCutWithALine) {
   std::string body;
   body.reserve(9u << 20);
-  while (body.size() < (9u << 20)) body += std::string(98, 'x') + "\r\n";
+  // Lines the box shows all of, up to the cut.
+  while (body.size() < (9u << 20)) body += std::string(998, 'x') + "\r\n";
   HttpTestServer server;
   server.Handle("", "/big", [&body](const HttpTestRequest&) { return HttpTestResponse::Text(body); });
   Box1()->setText(QString::fromStdString(server.Url("/big")));
@@ -282,6 +287,103 @@ TEST_F(DebugToolWindowE2eTest, LongResponseIsCutWithALine) {
   body.resize(limit);
   window_->OnDebugGetButton();
   EXPECT_EQ(window_->OutputText(), body);
+}
+
+// A line without a place to wrap held the program for minutes while the box laid it out (one of
+// 2 MB, as a script's encoded data comes): the box shows it in short lines; the buttons and an
+// edit still work on the whole answer.
+TEST_F(DebugToolWindowE2eTest, LongOneLineAnswerIsShownInShortLines) {
+  std::string body;
+  body.reserve(2u << 20);
+  while (body.size() < (2u << 20)) body += "0123456789abcdef";
+  HttpTestServer server;
+  server.Handle("", "/line", [&body](const HttpTestRequest&) { return HttpTestResponse::Text(body); });
+  window_->show();
+  Box1()->setText(QString::fromStdString(server.Url("/line")));
+  window_->OnDebugGetButton();
+  QCoreApplication::processEvents();
+
+  EXPECT_EQ(window_->OutputText(), body);
+  QTextDocument* shown = Box4()->document();
+  EXPECT_GE(shown->blockCount(), 1000);
+  int longest = 0;
+  for (QTextBlock b = shown->begin(); b.isValid(); b = b.next())
+    longest = std::max(longest, b.length() - 1);
+  EXPECT_LE(longest, 4096);
+  EXPECT_EQ(Shown().remove('\n'), QString::fromStdString(body));
+
+  // Typed into: only the typed character is new.
+  QTextCursor cursor(shown);
+  cursor.insertText(QStringLiteral("Z"));
+  EXPECT_EQ(window_->OutputText(), "Z" + body);
+  window_->OnDebugDeleteLineBreaksButton();
+  EXPECT_EQ(window_->OutputText(), "Z" + body);
+
+  // A character of two UTF-16 units stays whole on the line it starts.
+  const std::string emoji = "\x94\x39\xFC\x36";
+  window_->ShowOutput(std::string(1023, 'a') + emoji + std::string(3000, 'b') + "\r\nc");
+  for (QTextBlock b = shown->begin(); b.isValid(); b = b.next())
+    EXPECT_FALSE(b.text().endsWith(QChar(0xD83D)));
+  EXPECT_EQ(shown->begin().text(), QString(1023, 'a') + Q(u"\U0001F600"));
+  EXPECT_EQ(shown->lastBlock().text(), "c");
+}
+
+// Many short lines cost time too: past the shown ones a line stands for the rest, which the
+// buttons and an edit keep.
+TEST_F(DebugToolWindowE2eTest, LinesPastTheShownOnesAreKept) {
+  std::string text;
+  for (int i = 0; i < DebugToolWindow::kShownLines + 20000; ++i)
+    text += "line " + std::to_string(i) + "\r\n";
+  window_->show();
+  window_->ShowOutput(text);
+  QCoreApplication::processEvents();
+  QTextDocument* shown = Box4()->document();
+  EXPECT_EQ(shown->blockCount(), DebugToolWindow::kShownLines + 1);
+  EXPECT_EQ(QStringToText(shown->lastBlock().text()), DebugToolWindow::kRestLine);
+  EXPECT_EQ(window_->OutputText(), text);
+
+  QTextCursor cursor(shown);
+  cursor.insertText(QStringLiteral(">"));
+  EXPECT_EQ(window_->OutputText(), ">" + text);
+  window_->OnDebugDeleteLineBreaksButton();
+  std::string joined = ">";
+  for (int i = 0; i < DebugToolWindow::kShownLines + 20000; ++i) joined += "line " + std::to_string(i);
+  EXPECT_EQ(window_->OutputText(), joined);
+}
+
+// A GET or POST that gets no answer says so; an empty answer is an empty box.
+TEST_F(DebugToolWindowE2eTest, RequestsWithoutAnAnswerSaySo) {
+  std::string nobody;
+  {
+    HttpTestServer gone;
+    nobody = gone.Url("/x");
+  }
+  HttpTestServer server;
+  server.Handle("", "/empty", [](const HttpTestRequest&) { return HttpTestResponse::Text(""); });
+  struct Case {
+    const char* name;
+    std::string url;
+    const char16_t* shown;
+  };
+  const Case cases[] = {
+      {"empty address", "", u"发送失败\n地址为空"},
+      {"blank address", "  ", u"发送失败\n地址为空"},
+      {"nothing listens", nobody, u"发送失败\n无法连接服务器"},
+      {"empty answer", server.Url("/empty"), u""},
+  };
+  for (const Case& c : cases) {
+    for (bool post : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (post ? " POST" : " GET"));
+      window_->ShowOutput("earlier");
+      Box1()->setText(QString::fromStdString(c.url));
+      if (post)
+        window_->OnDebugPostButton();
+      else
+        window_->OnDebugGetButton();
+      EXPECT_EQ(Shown(), Q(c.shown));
+    }
+  }
+  EXPECT_EQ(server.Requests().size(), 2u);
 }
 
 TEST_F(DebugToolWindowE2eTest, ValidRequestReachesTheGame) {
@@ -357,6 +459,69 @@ TEST_F(DebugToolWindowE2eTest, RequestsThatDoNotBuildSendNothing) {
   ASSERT_TRUE(server_->WaitForRequest("Mod_Role_Base", "get_role_list"));
   ASSERT_EQ(server_->Requests().size(), 1u);
   EXPECT_EQ(server_->Requests()[0].values, "[12345]");
+}
+
+// A number its field cannot hold went out as another (1e400 as 0, -99999999999999 as
+// -276447231) with "发送成功"; it is refused, and what fits goes out.
+TEST_F(DebugToolWindowE2eTest, NumbersTheirFieldCannotHoldAreRefused) {
+  GoOnline();
+  struct Case {
+    const char* module;
+    const char* action;
+    const char* arguments;
+    const char8_t* reason;  // nullptr: sent
+  };
+  const char8_t* const kInt = u8"get_role_list：IntUtil字段只能放-2147483648到4294967295的整数";
+  const char8_t* const kShort = u8"player_sell_item：ShortUtil字段只能放-32768到65535的整数";
+  const char8_t* const kByte = u8"get_friend_list：ByteUtil字段只能放-128到255的整数";
+  const char8_t* const kGroup = u8"sale_temp_fate：IntUtil字段只能放-2147483648到4294967295的整数";
+  const Case cases[] = {
+      {"Mod_Role_Base", "get_role_list", "[1e400]", kInt},
+      {"Mod_Role_Base", "get_role_list", "[-1e400]", kInt},
+      {"Mod_Role_Base", "get_role_list", "[-99999999999999]", kInt},
+      {"Mod_Role_Base", "get_role_list", "[4294967296]", kInt},
+      {"Mod_Role_Base", "get_role_list", "[-2147483649]", kInt},
+      {"Mod_Role_Base", "get_role_list", "[18446744073709551615]", kInt},
+      {"Mod_Role_Base", "get_role_list", "[99999999999999999999999]", kInt},
+      {"Mod_Role_Base", "get_role_list", "[1.5]", kInt},
+      {"Mod_Role_Base", "get_role_list", "[-2147483648]", nullptr},
+      {"Mod_Role_Base", "get_role_list", "[4294967295]", nullptr},
+      {"Mod_Role_Base", "get_role_list", "[1e3]", nullptr},
+      {"Mod_Item_Base", "player_sell_item", "[65536]", kShort},
+      {"Mod_Item_Base", "player_sell_item", "[-32769]", kShort},
+      {"Mod_Item_Base", "player_sell_item", "[65535]", nullptr},
+      {"Mod_Item_Base", "player_sell_item", "[-32768]", nullptr},
+      {"Mod_Friend_Base", "get_friend_list", "[256]", kByte},
+      {"Mod_Friend_Base", "get_friend_list", "[-129]", kByte},
+      {"Mod_Friend_Base", "get_friend_list", "[0.5]", kByte},
+      {"Mod_Friend_Base", "get_friend_list", "[255]", nullptr},
+      {"Mod_Friend_Base", "get_friend_list", "[-128]", nullptr},
+      {"Mod_Fate_Base", "sale_temp_fate", "[[[1],[4294967296]]]", kGroup},
+      {"Mod_Fate_Base", "sale_temp_fate", "[[[1],[2]]]", nullptr},
+  };
+  size_t sent = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.action) + " " + c.arguments);
+    Request(QString::fromLatin1(c.module), QString::fromLatin1(c.action),
+            QString::fromLatin1(c.arguments));
+    if (!c.reason) {
+      EXPECT_EQ(Shown(), Q(u"发送成功"));
+      ++sent;
+      EXPECT_TRUE(server_->WaitForRequests(sent));
+      continue;
+    }
+    const QStringList lines = Shown().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], Q(u"发送失败"));
+    EXPECT_EQ(QStringToText(lines[1]), Gbk(c.reason));
+  }
+  // Only the numbers that fit went out, as typed.
+  const std::vector<FakeRequest> got = server_->Requests();
+  ASSERT_EQ(got.size(), sent);
+  std::vector<std::string> values;
+  for (const FakeRequest& r : got) values.push_back(r.values);
+  EXPECT_EQ(values, (std::vector<std::string>{"[-2147483648]", "[-1]", "[1000]", "[-1]",
+                                              "[-32768]", "[255]", "[128]", "[[[1],[2]]]"}));
 }
 
 TEST_F(DebugToolWindowE2eTest, NoAccountOrNoGameHost) {
