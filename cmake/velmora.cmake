@@ -20,6 +20,9 @@ endfunction()
 if(VELMORA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # Reports need the stack's files and lines, which line tables give; full debug info and -O2
+  # make the instrumented compile two to three times as slow.
+  add_compile_options(-O1 -g1)
 endif()
 
 if(VELMORA_FUZZ)
@@ -27,5 +30,17 @@ if(VELMORA_FUZZ)
   # A finding of UBSan stops the fuzzer like one of ASan, instead of a line in its output.
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
                       -fno-sanitize-recover=all)
+  # A finding's stack needs files and lines only.
+  add_compile_options(-gline-tables-only)
   add_link_options(-fsanitize=address,undefined)
+endif()
+
+# mold links the hundred-odd test programs in a fraction of ld's time.
+find_program(MOLD_PROGRAM mold)
+if(MOLD_PROGRAM)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=mold VELMORA_LINKS_WITH_MOLD)
+  if(VELMORA_LINKS_WITH_MOLD)
+    add_link_options(-fuse-ld=mold)
+  endif()
 endif()

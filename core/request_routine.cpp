@@ -16,7 +16,6 @@ namespace {
 RequestSink g_request_sink;
 
 constexpr int kSendPauseMs = 200;
-constexpr int kPollMs = 100;
 constexpr int kClosingPauseMs = 500;
 
 // The login (module 0, action 0) is the only request the link takes before it has a player.

@@ -59,7 +59,7 @@ TEST(StartTimeGateTest, OpensAtTheNamedTimeUntilMidnight) {
       session.connection.server_time = midnight + minute_of_day * 60;
       if (StartTimeGateOpen(session, 1, c.text)) {
         if (first_open.empty()) {
-          char text[6];
+          char text[24];
           std::snprintf(text, sizeof text, "%02d:%02d", minute_of_day / 60, minute_of_day % 60);
           first_open = text;
         }

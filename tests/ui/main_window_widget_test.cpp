@@ -231,6 +231,9 @@ TEST_F(MainWindowTest, GlobalHotKeyOnX11) {
   std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
   EXPECT_EQ(RegisterHotKey(5), 0);
   EXPECT_TRUE(window_.logBox()->toPlainText().contains(QStringLiteral(u"热键F5注册失败")));
+  // The server takes a disconnect whenever it gets to it, and until then the grab would stand:
+  // the release is checked, so the server has taken it before F5 is asked for again.
+  std::free(xcb_request_check(other, xcb_ungrab_key_checked(other, XCB_GRAB_ANY, root, 0)));
   xcb_disconnect(other);
 
   const int id = RegisterHotKey(5);
@@ -291,10 +294,31 @@ TEST_F(MainWindowTest, RealF5HidesAndShowsTheWindowOnX11) {
   EXPECT_TRUE(ServeEventsUntil([&] { return window_.isVisible(); }));
   EXPECT_EQ(pressed, 2);
 
-  // Released, the key is the other programs' again.
+  // Released, the key is the other programs' again: another one grabs it with any modifiers,
+  // which the server refuses while any of ours stands, and the press goes there.
   EXPECT_TRUE(UnregisterHotKey(id));
+  // The release is sent unchecked; a round trip makes sure the server has taken it.
+  xcb_connection_t* ours =
+      qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+  std::free(xcb_get_input_focus_reply(ours, xcb_get_input_focus(ours), nullptr));
+  xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+  ASSERT_EQ(xcb_connection_has_error(other), 0);
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+  xcb_generic_error_t* refused = xcb_request_check(
+      other, xcb_grab_key_checked(other, 1, root, XCB_MOD_MASK_ANY, FunctionKeyCode(other, 5),
+                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+  EXPECT_EQ(refused, nullptr);
+  std::free(refused);
   ASSERT_EQ(QProcess::execute(xdotool, f5), 0);
-  EXPECT_FALSE(ServeEventsUntil([&] { return pressed != 2; }, 500));
+  bool other_pressed = false;
+  EXPECT_TRUE(ServeEventsUntil([&] {
+    while (xcb_generic_event_t* event = xcb_poll_for_event(other)) {
+      if ((event->response_type & 0x7F) == XCB_KEY_PRESS) other_pressed = true;
+      std::free(event);
+    }
+    return other_pressed;
+  }));
+  xcb_disconnect(other);
   EXPECT_TRUE(window_.isVisible());
   EXPECT_EQ(pressed, 2);
 }
