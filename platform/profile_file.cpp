@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include <cstdint>
+#include <algorithm>
 
 #include "platform/file_io.h"
 #include "platform/gbk_text.h"
@@ -43,46 +43,12 @@ bool NamesEqual(std::string_view a, std::string_view b) {
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
-// Valid UTF-8 (no overlong forms, surrogates or code points beyond U+10FFFF, no zero byte) with
-// at least one character beyond ASCII: a GBK file of Chinese text practically never is.
+// Valid UTF-8 without a zero byte, with at least one character beyond ASCII: a GBK file of
+// Chinese text practically never is.
 bool IsUtf8BeyondAscii(std::string_view s) {
-  bool beyond_ascii = false;
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c == 0) return false;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    beyond_ascii = true;
-    size_t more = 0;
-    uint32_t cp = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-      more = 1;
-      cp = c & 0x1Fu;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      more = 2;
-      cp = c & 0x0Fu;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      more = 3;
-      cp = c & 0x07u;
-    } else {
-      return false;
-    }
-    if (i + more >= s.size()) return false;
-    for (size_t k = 1; k <= more; ++k) {
-      const auto b = static_cast<unsigned char>(s[i + k]);
-      if ((b & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (b & 0x3Fu);
-    }
-    if ((more == 2 && cp < 0x800) || (more == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF)) {
-      return false;
-    }
-    i += more + 1;
-  }
-  return beyond_ascii;
+  const bool beyond_ascii =
+      std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  return beyond_ascii && s.find('\0') == std::string_view::npos && IsUtf8Text(s);
 }
 
 // A value that reads back as itself only inside quotes: reading drops blanks at its ends and a

@@ -222,6 +222,36 @@ void ForEachCharacter(std::string_view text, Sink sink, Invalid invalid) {
 
 }  // namespace
 
+namespace {
+
+// The length of the well-formed UTF-8 character at i (no overlong form, surrogate or code point
+// beyond U+10FFFF) and its code point; 0 where none starts there.
+size_t Utf8CharacterAt(std::string_view utf8, size_t i, uint32_t* cp) {
+  const unsigned char b = static_cast<unsigned char>(utf8[i]);
+  size_t len = 0;
+  if ((b & 0xE0) == 0xC0) {
+    *cp = b & 0x1F;
+    len = 2;
+  } else if ((b & 0xF0) == 0xE0) {
+    *cp = b & 0x0F;
+    len = 3;
+  } else if ((b & 0xF8) == 0xF0) {
+    *cp = b & 0x07;
+    len = 4;
+  }
+  if (len == 0 || i + len > utf8.size()) return 0;
+  for (size_t k = 1; k < len; ++k) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i + k]);
+    if ((c & 0xC0) != 0x80) return 0;
+    *cp = (*cp << 6) | (c & 0x3F);
+  }
+  static const uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (*cp < kMin[len] || *cp > 0x10FFFF || (*cp >= 0xD800 && *cp <= 0xDFFF)) return 0;
+  return len;
+}
+
+}  // namespace
+
 std::string Utf8ToText(std::string_view utf8) {
   // Texts of the program end at a zero byte, as the pages and replies they come from do.
   utf8 = utf8.substr(0, utf8.find('\0'));
@@ -238,26 +268,8 @@ std::string Utf8ToText(std::string_view utf8) {
       continue;
     }
     uint32_t cp = 0;
-    size_t len = 0;
-    if ((b & 0xE0) == 0xC0) {
-      cp = b & 0x1F;
-      len = 2;
-    } else if ((b & 0xF0) == 0xE0) {
-      cp = b & 0x0F;
-      len = 3;
-    } else if ((b & 0xF8) == 0xF0) {
-      cp = b & 0x07;
-      len = 4;
-    }
-    bool ok = len > 0 && i + len <= utf8.size();
-    for (size_t k = 1; ok && k < len; ++k) {
-      unsigned char c = static_cast<unsigned char>(utf8[i + k]);
-      if ((c & 0xC0) != 0x80) ok = false;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    static const uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (ok && (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
-    if (!ok) {
+    const size_t len = Utf8CharacterAt(utf8, i, &cp);
+    if (len == 0) {
       out.push_back('?');
       ++i;
       continue;
@@ -266,6 +278,20 @@ std::string Utf8ToText(std::string_view utf8) {
     i += len;
   }
   return out;
+}
+
+bool IsUtf8Text(std::string_view bytes) {
+  for (size_t i = 0; i < bytes.size();) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    uint32_t cp = 0;
+    const size_t len = Utf8CharacterAt(bytes, i, &cp);
+    if (len == 0) return false;
+    i += len;
+  }
+  return true;
 }
 
 std::string WideToText(std::u16string_view utf16) {

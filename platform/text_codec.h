@@ -10,6 +10,8 @@
 // The text ends at the first zero byte of the input.
 std::string Utf8ToText(std::string_view utf8);
 std::string TextToUtf8(std::string_view text);
+// Whether the bytes are well-formed UTF-8 throughout (zero bytes included).
+bool IsUtf8Text(std::string_view bytes);
 std::string WideToText(std::u16string_view utf16);
 std::u16string TextToWide(std::string_view text);
 // Whether every byte belongs to a character (GBK's, or a four-byte GB18030 one), so that no
